@@ -1,0 +1,104 @@
+// The desktop as the window logic sees it: window queries and changes,
+// monitors, system metrics and the WinEvent hook. Win32Desktop is the real
+// one; FakeDesktop answers from plain data in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelnora::platform {
+
+// The desktop's HWND as a number; 0 stands for no window.
+using WindowHandle = std::uintptr_t;
+// Identity of one monitor (the HMONITOR value); 0 stands for none.
+using MonitorId = std::uintptr_t;
+// A registered WinEvent hook; 0 stands for none.
+using HookId = std::uintptr_t;
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    std::int32_t Width() const { return right - left; }
+    std::int32_t Height() const { return bottom - top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct MonitorInfo {
+    MonitorId id = 0;
+    Rect bounds;
+    Rect workArea;
+};
+
+inline constexpr std::uint32_t kWsVisible = 0x10000000;
+inline constexpr std::uint32_t kWsCaption = 0x00C00000;
+inline constexpr std::uint32_t kWsMaximizeBox = 0x00010000;
+
+inline constexpr int kSwHide = 0;
+inline constexpr int kSwShowMaximized = 3;
+
+inline constexpr std::uint32_t kEventObjectCreate = 0x8000;
+inline constexpr std::uint32_t kEventObjectDestroy = 0x8001;
+
+enum class Metric : int { CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33 };
+
+// Window texts pass through buffers of 260 characters including the NUL.
+inline constexpr int kTextBufferChars = 260;
+
+// The portable WinEvent callback; the Win32 side forwards to it unchanged.
+using WinEventCallback = void (*)(HookId hook, std::uint32_t event, WindowHandle hwnd,
+                                  std::int32_t idObject, std::int32_t idChild,
+                                  std::uint32_t idEventThread, std::uint32_t dwmsEventTime);
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // GetWindowTextW / GetClassNameW into 260 characters: at most 259,
+    // taken up to the first NUL. Empty for a handle that names no window.
+    virtual std::wstring WindowText(WindowHandle h) = 0;
+    virtual int WindowTextLength(WindowHandle h) = 0;
+    virtual std::wstring ClassName(WindowHandle h) = 0;
+
+    // False for a handle that names no window.
+    virtual bool IsWindow(WindowHandle h) = 0;
+    virtual bool IsVisible(WindowHandle h) = 0;
+    virtual bool IsEnabled(WindowHandle h) = 0;
+    virtual bool IsIconic(WindowHandle h) = 0;
+    virtual bool IsZoomed(WindowHandle h) = 0;
+
+    // GetWindowLongW(GWL_STYLE); 0 for a handle that names no window.
+    virtual std::uint32_t Style(WindowHandle h) = 0;
+    // GetParent (the owner for a pop-up) and GetWindow(GW_OWNER); 0 for none.
+    virtual WindowHandle Parent(WindowHandle h) = 0;
+    virtual WindowHandle Owner(WindowHandle h) = 0;
+    // GetWindowRect; false when the call fails.
+    virtual bool WindowRect(WindowHandle h, Rect& out) = 0;
+
+    virtual void ShowWindow(WindowHandle h, int command) = 0;
+    virtual void MoveWindow(WindowHandle h, int left, int top, int width, int height) = 0;
+    virtual WindowHandle ForegroundWindow() = 0;
+    virtual int SystemMetric(Metric m) = 0;
+
+    // The monitors in the system's stable order, enumerated afresh.
+    virtual std::vector<MonitorInfo> EnumMonitors() = 0;
+    // MonitorFromPoint with MONITOR_DEFAULTTONULL: 0 off every monitor.
+    virtual MonitorId MonitorFromPoint(Point p) = 0;
+    // MonitorFromWindow with MONITOR_DEFAULTTONEAREST.
+    virtual MonitorId MonitorFromWindow(WindowHandle h) = 0;
+
+    // SetWinEventHook(1, 0x7FFFFFFF, no module, callback, 0, 0,
+    // OUTOFCONTEXT | SKIPOWNPROCESS); 0 on failure.
+    virtual HookId SetWinEventHook(WinEventCallback callback) = 0;
+    virtual void UnhookWinEvent(HookId hook) = 0;
+};
+
+}  // namespace pelnora::platform

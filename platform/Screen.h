@@ -1,0 +1,36 @@
+// The screen's monitor list as the window logic uses it: a cached list in a
+// stable order whose entries are compared by identity, enumerated afresh when
+// a lookup yields a monitor that is not in it (one attached meanwhile).
+#pragma once
+
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace pelnora::platform {
+
+class Screen {
+public:
+    explicit Screen(Desktop& desktop) : desktop_(desktop) {}
+
+    int MonitorCount();
+    // The entry at index (0 to count - 1); an empty entry outside the list.
+    const MonitorInfo& Monitor(int index);
+    // The list entry for the monitor containing the point, or nullptr.
+    const MonitorInfo* MonitorFromPoint(Point p);
+    // The list entry for the monitor nearest the window, or nullptr when the
+    // system's answer is not in the list even after a fresh enumeration.
+    const MonitorInfo* MonitorFromWindow(WindowHandle h);
+    // Drops the cached list so the next use enumerates afresh.
+    void Invalidate() { loaded_ = false; }
+
+private:
+    void EnsureLoaded();
+    const MonitorInfo* Find(MonitorId id);
+
+    Desktop& desktop_;
+    std::vector<MonitorInfo> monitors_;
+    bool loaded_ = false;
+};
+
+}  // namespace pelnora::platform

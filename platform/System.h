@@ -1,0 +1,82 @@
+// Process, library and file-system calls that window identity and start-up
+// need. Every handle comes back as an owner that releases it when dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Desktop.h"
+
+namespace pelnora::platform {
+
+// An open process handle (OpenProcess with access 0x410); closed on drop.
+class Process {
+public:
+    virtual ~Process() = default;
+};
+
+// A loaded library (LoadLibraryW by full path); freed on drop.
+class Library {
+public:
+    virtual ~Library() = default;
+    // Whether the library exports "GetProcessImageFileNameW".
+    virtual bool HasProcessImageFileName() = 0;
+    // GetProcessImageFileNameW(process, buffer of 261 zeroed, 260); the text
+    // up to its first NUL, or nothing when the call fails.
+    virtual std::optional<std::wstring> ProcessImageFileName(Process& process) = 0;
+};
+
+// A named kernel object held open until drop (the single-instance mutex).
+class NamedMutex {
+public:
+    virtual ~NamedMutex() = default;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // GetWindowThreadProcessId; 0 for a handle that names no window.
+    virtual std::uint32_t WindowProcessId(WindowHandle h) = 0;
+    // OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    // null when access is refused or the process is gone.
+    virtual std::unique_ptr<Process> OpenProcess(std::uint32_t pid) = 0;
+    // GetSystemDirectoryW: the needed size in characters including the NUL
+    // (0 on failure), then the folder without a trailing backslash.
+    virtual std::uint32_t SystemDirectoryLength() = 0;
+    virtual std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) = 0;
+    // LoadLibraryW by full path; null when it does not load.
+    virtual std::unique_ptr<Library> LoadLibrary(const std::wstring& path) = 0;
+
+    // GetLogicalDrives: bit 0 for A, bit 25 for Z.
+    virtual std::uint32_t LogicalDrives() = 0;
+    // QueryDosDeviceW(drive name, 260): the first name of the list.
+    virtual std::optional<std::wstring> QueryDosDevice(const std::wstring& driveName) = 0;
+    // SetErrorMode: sets the mode and gives the previous one.
+    virtual std::uint32_t SetErrorMode(std::uint32_t mode) = 0;
+    // GetDiskFreeSpaceExW on a drive root: success exactly when it is ready.
+    virtual bool DiskFreeSpace(const std::wstring& root) = 0;
+    // GetFullPathNameW.
+    virtual std::wstring FullPathName(const std::wstring& path) = 0;
+    // FindFirstFileW + FindClose: the entry's name as stored, or nothing.
+    virtual std::optional<std::wstring> FindFirstFileName(const std::wstring& path) = 0;
+    // GetFileAttributesW: an existing file, not a folder (links followed).
+    virtual bool FileExists(const std::wstring& path) = 0;
+
+    // SHGetFolderPathW(no owner, csidl, no token, SHGFP_TYPE_CURRENT):
+    // the buffer's text up to its first NUL (empty when the shell fails).
+    virtual std::wstring ShellFolderPath(int csidl) = 0;
+    // An existing folder, or a link to one.
+    virtual bool DirectoryExists(const std::wstring& path) = 0;
+    // CreateDirectoryW without security attributes, one level.
+    virtual bool CreateDirectory(const std::wstring& path) = 0;
+    // CreateMutexW(no attributes, not owned, name). Null when it already
+    // existed (another instance) or could not be created.
+    virtual std::unique_ptr<NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) = 0;
+};
+
+inline constexpr std::uint32_t kSemFailCriticalErrors = 0x0001;
+
+}  // namespace pelnora::platform

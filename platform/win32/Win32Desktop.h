@@ -1,0 +1,33 @@
+// The real desktop behind the Desktop interface.
+#pragma once
+
+#include "platform/Desktop.h"
+
+namespace pelnora::win32 {
+
+class Win32Desktop final : public platform::Desktop {
+public:
+    std::wstring WindowText(platform::WindowHandle h) override;
+    int WindowTextLength(platform::WindowHandle h) override;
+    std::wstring ClassName(platform::WindowHandle h) override;
+    bool IsWindow(platform::WindowHandle h) override;
+    bool IsVisible(platform::WindowHandle h) override;
+    bool IsEnabled(platform::WindowHandle h) override;
+    bool IsIconic(platform::WindowHandle h) override;
+    bool IsZoomed(platform::WindowHandle h) override;
+    std::uint32_t Style(platform::WindowHandle h) override;
+    platform::WindowHandle Parent(platform::WindowHandle h) override;
+    platform::WindowHandle Owner(platform::WindowHandle h) override;
+    bool WindowRect(platform::WindowHandle h, platform::Rect& out) override;
+    void ShowWindow(platform::WindowHandle h, int command) override;
+    void MoveWindow(platform::WindowHandle h, int left, int top, int width, int height) override;
+    platform::WindowHandle ForegroundWindow() override;
+    int SystemMetric(platform::Metric m) override;
+    std::vector<platform::MonitorInfo> EnumMonitors() override;
+    platform::MonitorId MonitorFromPoint(platform::Point p) override;
+    platform::MonitorId MonitorFromWindow(platform::WindowHandle h) override;
+    platform::HookId SetWinEventHook(platform::WinEventCallback callback) override;
+    void UnhookWinEvent(platform::HookId hook) override;
+};
+
+}  // namespace pelnora::win32

@@ -1,0 +1,149 @@
+#include "platform/win32/Win32System.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "platform/win32/Handles.h"
+
+namespace pelnora::win32 {
+
+namespace {
+
+constexpr DWORD kQueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x410
+constexpr int kPathChars = 260;
+
+class Win32Process final : public platform::Process {
+public:
+    explicit Win32Process(HANDLE h) : handle_(h) {}
+    HANDLE get() const { return handle_.get(); }
+
+private:
+    UniqueHandle handle_;
+};
+
+using GetProcessImageFileNameFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD);
+
+class Win32Library final : public platform::Library {
+public:
+    explicit Win32Library(HMODULE module) : module_(module) {
+        imageFileName_ = reinterpret_cast<GetProcessImageFileNameFn>(
+            reinterpret_cast<void*>(::GetProcAddress(module_.get(), "GetProcessImageFileNameW")));
+    }
+    bool HasProcessImageFileName() override { return imageFileName_ != nullptr; }
+    std::optional<std::wstring> ProcessImageFileName(platform::Process& process) override {
+        if (!imageFileName_) return std::nullopt;
+        wchar_t buffer[kPathChars + 1] = {};
+        auto& p = static_cast<Win32Process&>(process);
+        if (imageFileName_(p.get(), buffer, kPathChars) == 0) return std::nullopt;
+        return std::wstring(buffer);
+    }
+
+private:
+    UniqueModule module_;
+    GetProcessImageFileNameFn imageFileName_ = nullptr;
+};
+
+class Win32Mutex final : public platform::NamedMutex {
+public:
+    explicit Win32Mutex(HANDLE h) : handle_(h) {}
+
+private:
+    UniqueHandle handle_;
+};
+
+}  // namespace
+
+std::uint32_t Win32System::WindowProcessId(platform::WindowHandle h) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(ToHwnd(h), &pid);
+    return pid;
+}
+
+std::unique_ptr<platform::Process> Win32System::OpenProcess(std::uint32_t pid) {
+    HANDLE h = ::OpenProcess(kQueryAccess, FALSE, pid);
+    if (!h) return nullptr;
+    return std::make_unique<Win32Process>(h);
+}
+
+std::uint32_t Win32System::SystemDirectoryLength() { return ::GetSystemDirectoryW(nullptr, 0); }
+
+std::optional<std::wstring> Win32System::SystemDirectory(std::uint32_t bufferChars) {
+    std::vector<wchar_t> buffer(bufferChars + 1, L'\0');
+    UINT n = ::GetSystemDirectoryW(buffer.data(), bufferChars);
+    if (n == 0 || n >= bufferChars) return std::nullopt;
+    return std::wstring(buffer.data(), n);
+}
+
+std::unique_ptr<platform::Library> Win32System::LoadLibrary(const std::wstring& path) {
+    HMODULE module = ::LoadLibraryW(path.c_str());
+    if (!module) return nullptr;
+    return std::make_unique<Win32Library>(module);
+}
+
+std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
+
+std::optional<std::wstring> Win32System::QueryDosDevice(const std::wstring& driveName) {
+    wchar_t buffer[kPathChars + 1] = {};
+    if (::QueryDosDeviceW(driveName.c_str(), buffer, kPathChars) == 0) return std::nullopt;
+    return std::wstring(buffer);  // the first name of the NUL-separated list
+}
+
+std::uint32_t Win32System::SetErrorMode(std::uint32_t mode) { return ::SetErrorMode(mode); }
+
+bool Win32System::DiskFreeSpace(const std::wstring& root) {
+    ULARGE_INTEGER total{};
+    return ::GetDiskFreeSpaceExW(root.c_str(), nullptr, &total, nullptr) != FALSE;
+}
+
+std::wstring Win32System::FullPathName(const std::wstring& path) {
+    DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::vector<wchar_t> buffer(needed + 1, L'\0');
+    DWORD n = ::GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
+    if (n == 0 || n >= needed) return path;
+    return std::wstring(buffer.data(), n);
+}
+
+std::optional<std::wstring> Win32System::FindFirstFileName(const std::wstring& path) {
+    WIN32_FIND_DATAW data{};
+    UniqueFindHandle find(::FindFirstFileW(path.c_str(), &data));
+    if (!find) return std::nullopt;
+    return std::wstring(data.cFileName);
+}
+
+bool Win32System::FileExists(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Win32System::ShellFolderPath(int csidl) {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+        return {};
+    }
+    return std::wstring(buffer);
+}
+
+bool Win32System::DirectoryExists(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32System::CreateDirectory(const std::wstring& path) {
+    return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+}
+
+std::unique_ptr<platform::NamedMutex> Win32System::CreateSingleInstanceMutex(
+    const std::wstring& name) {
+    // Testing first and creating afterwards would let two instances started
+    // at the same moment both run; creation itself tells whether it existed.
+    UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
+    if (existing) return nullptr;
+    UniqueHandle created(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    if (!created || ::GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
+    return std::make_unique<Win32Mutex>(created.release());
+}
+
+}  // namespace pelnora::win32
