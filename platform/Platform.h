@@ -1,5 +1,5 @@
-// The platform objects that the window logic works through, handed around
-// together.
+// The platform objects the window logic runs on, handed around as one value
+// so that the logic never reaches for a global desktop.
 #pragma once
 
 #include "platform/Desktop.h"

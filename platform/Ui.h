@@ -77,3 +77,15 @@ public:
 };
 
 }  // namespace pelnora::platform
+
+namespace pelnora::platform {
+
+// The hidden main form's own window. Closing it asks the close query and,
+// when that agrees, ends the message loop.
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+    virtual void Close() = 0;
+};
+
+}  // namespace pelnora::platform

@@ -1,0 +1,137 @@
+#include "ui/main.h"
+
+#include "settings/XMLIniFiles.h"
+#include "ui/Application.h"
+#include "ui/MaxConfig.h"
+#include "watch/Hook.h"
+#include "wintools/Quorvane.h"
+
+namespace pelnora::ui {
+
+using platform::WindowHandle;
+
+TmainForm* mainForm = nullptr;
+
+namespace {
+
+constexpr wchar_t kTrayNode[] = L"/Tray";
+constexpr wchar_t kChangeKey[] = L"Change";
+constexpr wchar_t kAlwaysKey[] = L"Always";
+
+// Re-enables the tray icon however the modal editor ends.
+class TrayIconDisabled {
+public:
+    explicit TrayIconDisabled(platform::TrayIcon& icon) : icon_(icon) { icon_.SetEnabled(false); }
+    ~TrayIconDisabled() { icon_.SetEnabled(true); }
+    TrayIconDisabled(const TrayIconDisabled&) = delete;
+    TrayIconDisabled& operator=(const TrayIconDisabled&) = delete;
+
+private:
+    platform::TrayIcon& icon_;
+};
+
+}  // namespace
+
+std::wstring SettingsFileName() { return wintools::UserSettingsDir + L"pelnora.xml"; }
+
+TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components)
+    : PPStop(components.PPStop),
+      PPChange(components.PPChange),
+      PPAlways(components.PPAlways),
+      TrayIcon(components.TrayIcon),
+      Timer(components.Timer),
+      platform_(platform),
+      window_(components.Window) {}
+
+void TmainForm::FormCreate() {
+    {
+        // Only read: the file is not written back here.
+        settings::TXMLIniFile ini(SettingsFileName());
+        ini.OpenNode(kTrayNode, true);
+        PPChange.SetChecked(ini.ReadBool(kChangeKey, PPChange.Checked()));
+        PPAlways.SetChecked(ini.ReadBool(kAlwaysKey, PPAlways.Checked()));
+        ini.CloseNode();
+    }
+    PPAlways.SetEnabled(PPChange.Checked());
+    if (watch::HookHandle == 0) watch::InstallWinEventHook(platform_.desktop);
+    Timer.SetEnabled(true);
+}
+
+void TmainForm::FormCloseQuery(bool& canClose) {
+    settings::TXMLIniFile ini(SettingsFileName());
+    ini.OpenNode(kTrayNode, true);
+    ini.WriteBool(kChangeKey, PPChange.Checked());
+    ini.WriteBool(kAlwaysKey, PPAlways.Checked());
+    ini.CloseNode();
+    ini.UpdateFile();
+    canClose = true;
+}
+
+void TmainForm::FormDestroy() {
+    if (watch::HookHandle != 0) watch::RemoveWinEventHook(platform_.desktop);
+}
+
+void TmainForm::PPStopClick() {
+    // Emptied in both directions: windows still open count as new again.
+    ListBoxHandle.Clear();
+    TrayIcon.SetHint(PPStop.Checked() ? std::wstring(kApplicationTitle) + L" - 停止"
+                                      : std::wstring(kApplicationTitle));
+}
+
+void TmainForm::PPChangeClick() { PPAlways.SetEnabled(PPChange.Checked()); }
+
+void TmainForm::PPConfigClick() {
+    TrayIconDisabled disabled(TrayIcon);
+    if (MaxConfigForm != nullptr) MaxConfigForm->ShowModal();
+}
+
+void TmainForm::PPCloseClick() { window_.Close(); }
+
+void TmainForm::TimerTimer() {
+    if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
+    const WindowHandle h = platform_.desktop.ForegroundWindow();
+    std::wstring path, title, className;
+    if (!wintools::IsTargetWindow(platform_, h, path, title, className)) return;
+    if (!wintools::IsNormalWindow(platform_, h, true)) return;
+    if (!platform_.desktop.IsZoomed(h)) return;
+    MoveToSlot(h);
+}
+
+void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
+    auto& desktop = platform_.desktop;
+    const WindowHandle h = wintools::FindTopLevelWindow(platform_, m);
+    std::wstring path, title, className;
+    if (!wintools::IsTargetWindow(platform_, h, path, title, className)) return;
+    if (desktop.IsZoomed(h)) return;
+    if ((desktop.Style(h) & platform::kWsMaximizeBox) == 0) return;
+    const std::wstring text = HandleList::HandleText(h);
+    if (ListBoxHandle.IndexOf(text) >= 0) return;
+
+    ListBoxHandle.DropVanished(desktop);
+    // Recorded before it is shown, so events raised by the showing find it.
+    ListBoxHandle.Add(text);
+
+    const WindowHandle owner = wintools::GetApplicationOwnerWindow(platform_, h);
+    if (wintools::IsNormalWindow(platform_, owner, true) &&
+        (desktop.Style(owner) & platform::kWsMaximizeBox) != 0) {
+        desktop.ShowWindow(owner, platform::kSwShowMaximized);
+    }
+    desktop.ShowWindow(h, platform::kSwShowMaximized);
+
+    if (PPChange.Checked()) MoveToSlot(h);
+}
+
+void TmainForm::Proc_DestroyWindow(std::uintptr_t m) {
+    const int index = ListBoxHandle.IndexOf(HandleList::HandleText(m));
+    if (index >= 0) ListBoxHandle.Delete(index);
+}
+
+void TmainForm::MoveToSlot(WindowHandle h) {
+    if (MaxConfigForm == nullptr) return;
+    platform::Bounds slot;
+    // A monitor beyond the table's slots has no custom size.
+    if (!MaxConfigForm->Slot(wintools::GetMonitorIndexOfWindow(platform_, h), slot)) return;
+    platform_.desktop.MoveWindow(h, slot.left, slot.top, slot.width, slot.height);
+}
+
+}  // namespace pelnora::ui
