@@ -1,0 +1,320 @@
+#include "wintools/Quorvane.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace pelnora::wintools {
+
+using platform::Metric;
+using platform::Point;
+
+std::wstring UserSettingsDir;
+
+namespace {
+
+constexpr std::int32_t kParkedPosition = -32000;
+constexpr std::int64_t kPositionLimit = 9999;
+
+// Cuts a walk over parent links short should the chain ever loop while
+// windows of other processes are re-parented under our feet.
+constexpr int kMaxParentSteps = 4096;
+
+struct ExclusionRow {
+    const wchar_t* title;
+    const wchar_t* className;
+    const wchar_t* exeName;  // nullptr: any executable
+};
+
+// Shell pop-ups that look like ordinary windows but must never be maximized.
+// U+30FC is the long-vowel mark; blanks are U+0020.
+constexpr std::array<ExclusionRow, 6> kExclusions{{
+    // 表示スライダー コントロール
+    {L"\u8868\u793A\u30B9\u30E9\u30A4\u30C0\u30FC \u30B3\u30F3\u30C8\u30ED\u30FC\u30EB",
+     L"ViewControlClass", nullptr},
+    {L"Drag", L"SysDragImage", nullptr},
+    // スタート
+    {L"\u30B9\u30BF\u30FC\u30C8", L"Button", L"EXPLORER.EXE"},
+    // スタート メニュー
+    {L"\u30B9\u30BF\u30FC\u30C8 \u30E1\u30CB\u30E5\u30FC", L"DV2ControlHost", nullptr},
+    {L"View Available Networks (Tooltip)", L"VANUITooltip", nullptr},
+    // ジャンプ リスト
+    {L"\u30B8\u30E3\u30F3\u30D7 \u30EA\u30B9\u30C8", L"DV2ControlHost", nullptr},
+}};
+
+constexpr std::array<int, 6> kSpecialFolders{0x05, 0x1A, 0x1C, 0x23, 0x27, 0x2E};
+constexpr int kAppDataIndex = 1;
+
+// Sets the process error mode for the life of the guard and puts the
+// previous one back on every way out.
+class ErrorModeGuard {
+public:
+    ErrorModeGuard(System& s, std::uint32_t mode) : system_(s), previous_(s.SetErrorMode(mode)) {}
+    ~ErrorModeGuard() { system_.SetErrorMode(previous_); }
+    ErrorModeGuard(const ErrorModeGuard&) = delete;
+    ErrorModeGuard& operator=(const ErrorModeGuard&) = delete;
+
+private:
+    System& system_;
+    std::uint32_t previous_;
+};
+
+// The file name of a path: the text after its last backslash or colon.
+std::wstring FileNamePart(const std::wstring& path) {
+    const auto pos = path.find_last_of(L"\\:");
+    return pos == std::wstring::npos ? path : path.substr(pos + 1);
+}
+
+std::wstring UpperAscii(std::wstring text) {
+    for (auto& c : text) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return text;
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A point beyond the coordinate range lies on no monitor.
+bool OnMonitor(Platform& p, std::int64_t x, std::int64_t y) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    if (x < kMin || x > kMax || y < kMin || y > kMax) return false;
+    return p.screen.MonitorFromPoint(
+               Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}) != nullptr;
+}
+
+}  // namespace
+
+WindowHandle FindTopLevelWindow(Platform& p, WindowHandle h) {
+    constexpr std::uint32_t kVisibleWithCaption = platform::kWsVisible | platform::kWsCaption;
+    for (int step = 0; step < kMaxParentSteps; ++step) {
+        const WindowHandle parent = p.desktop.Parent(h);
+        if (parent == 0) return h;
+        if ((p.desktop.Style(h) & kVisibleWithCaption) == kVisibleWithCaption) return h;
+        h = parent;
+    }
+    return h;
+}
+
+bool GetWindowBounds(Platform& p, WindowHandle h, Rect& out) {
+    if (!p.desktop.WindowRect(h, out)) return false;
+    return !(out.left == kParkedPosition && out.top == kParkedPosition);
+}
+
+namespace {
+
+// Wide arithmetic, so that no corner of an extreme rectangle wraps around.
+bool IsOffScreenWide(Platform& p, std::int64_t l, std::int64_t t, std::int64_t w,
+                     std::int64_t h) {
+    // Corners first, then the centre; C++ division truncates toward zero.
+    const std::array<std::array<std::int64_t, 2>, 5> points{{
+        {l, t},
+        {l + w, t + h},
+        {l + w, t},
+        {l, t + h},
+        {l + w / 2, t + h / 2},
+    }};
+    for (const auto& pt : points) {
+        if (OnMonitor(p, pt[0], pt[1])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsOffScreen(Platform& p, std::int32_t left, std::int32_t top, std::int32_t width,
+                 std::int32_t height) {
+    return IsOffScreenWide(p, left, top, width, height);
+}
+
+NormalCheck CheckNormalWindow(Platform& p, WindowHandle h, bool onScreen) {
+    if (h == 0) return NormalCheck::Null;
+    if (p.desktop.WindowText(h) == L"Program Manager") return NormalCheck::ProgramManager;
+    if (!p.desktop.IsVisible(h)) return NormalCheck::Hidden;
+    if (p.desktop.WindowTextLength(h) <= 0) return NormalCheck::Untitled;
+    if (p.desktop.IsIconic(h)) return NormalCheck::Minimized;
+    // A maximized window is where the desktop put it; its position says nothing.
+    if (onScreen && !p.desktop.IsZoomed(h)) {
+        Rect r;
+        if (!GetWindowBounds(p, h, r)) return NormalCheck::NoBounds;
+        if (IsOffScreenWide(p, r.left, r.top, std::int64_t{r.right} - r.left,
+                            std::int64_t{r.bottom} - r.top)) {
+            return NormalCheck::OffScreen;
+        }
+    }
+    return NormalCheck::Normal;
+}
+
+bool IsNormalWindow(Platform& p, WindowHandle h, bool onScreen) {
+    return CheckNormalWindow(p, h, onScreen) == NormalCheck::Normal;
+}
+
+TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
+                              std::wstring& title, std::wstring& className) {
+    if (!IsNormalWindow(p, h, false)) return TargetCheck::NotNormal;
+    if (!p.desktop.IsEnabled(h)) return TargetCheck::Disabled;
+    Rect r;
+    if (!GetWindowBounds(p, h, r)) return TargetCheck::NoBounds;
+    if (r.left > kPositionLimit || r.top > kPositionLimit || r.left < -kPositionLimit ||
+        r.top < -kPositionLimit) {
+        return TargetCheck::OutOfRange;
+    }
+    const std::int64_t width = std::int64_t{r.right} - r.left;
+    const std::int64_t height = std::int64_t{r.bottom} - r.top;
+    if (height < p.desktop.SystemMetric(Metric::CySize)) return TargetCheck::TooLow;
+    if (width < p.desktop.SystemMetric(Metric::CxSize)) return TargetCheck::TooNarrow;
+
+    // The dear part: opens the process, loads a library, probes drives.
+    QueryWindowIdentity(p, h, title, className, path);
+    if (FindExclusionRow(title, className, path) != 0) return TargetCheck::Excluded;
+    return TargetCheck::Target;
+}
+
+bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
+                    std::wstring& className) {
+    return CheckTargetWindow(p, h, path, title, className) == TargetCheck::Target;
+}
+
+int FindExclusionRow(const std::wstring& title, const std::wstring& className,
+                     const std::wstring& path) {
+    for (std::size_t i = 0; i < kExclusions.size(); ++i) {
+        const auto& row = kExclusions[i];
+        if (title != row.title || className != row.className) continue;
+        if (row.exeName != nullptr && UpperAscii(FileNamePart(path)) != row.exeName) continue;
+        return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title,
+                         std::wstring& className, std::wstring& path) {
+    title.clear();
+    className.clear();
+    std::wstring found;
+    if (h != 0 && p.desktop.IsVisible(h) && p.desktop.WindowTextLength(h) > 0) {
+        title = CleanWindowString(p.desktop.WindowText(h));
+        className = CleanWindowString(p.desktop.ClassName(h));
+        found = GetWindowProcessImagePath(p.system, h);
+        if (IsExistingFile(p.system, found)) found = ExpandToLongPath(p.system, found);
+    }
+    path = std::move(found);
+}
+
+std::wstring CleanWindowString(const std::wstring& text) {
+    std::wstring result = text.substr(0, text.find(L'\0'));
+    while (!result.empty() && static_cast<std::uint32_t>(result.back()) <= 32) result.pop_back();
+    return result;
+}
+
+std::wstring GetWindowProcessImagePath(System& s, WindowHandle h) {
+    const std::unique_ptr<platform::Process> process = s.OpenProcess(s.WindowProcessId(h));
+    // Without a handle there is nothing to ask the library about.
+    if (!process) return {};
+    const std::wstring folder = GetSystemDirectoryPath(s);
+    // Only ever the system's own copy: a bare name would search the current
+    // folder and the PATH.
+    if (folder.empty()) return {};
+    const std::unique_ptr<platform::Library> psapi = s.LoadLibrary(folder + L"Psapi.dll");
+    if (!psapi || !psapi->HasProcessImageFileName()) return {};
+
+    std::wstring result = psapi->ProcessImageFileName(*process).value_or(std::wstring{});
+    if (result.empty()) return result;
+
+    // Device form to drive-letter form: the first drive in letter order
+    // whose device name is the path's prefix.
+    const std::uint32_t drives = s.LogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if ((drives & (std::uint32_t{1} << i)) == 0) continue;
+        const std::wstring driveName{static_cast<wchar_t>(L'A' + i), L':'};
+        const std::optional<std::wstring> device = s.QueryDosDevice(driveName);
+        if (!device || device->empty()) continue;
+        if (StartsWith(result, *device + L"\\")) {
+            result = driveName + result.substr(device->size());
+            break;
+        }
+    }
+    return result;
+}
+
+std::wstring GetSystemDirectoryPath(System& s) {
+    const std::uint32_t size = s.SystemDirectoryLength();
+    if (size == 0) return {};
+    const std::optional<std::wstring> folder = s.SystemDirectory(size);
+    if (!folder) return {};
+    return *folder + L"\\";
+}
+
+bool IsDriveReady(System& s, const std::wstring& path) {
+    if (path.empty()) return false;
+    wchar_t c = path[0];
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (c >= L'A' && c <= L'Z') {
+        // No "insert a disk" dialog for a drive without medium.
+        const ErrorModeGuard quiet(s, platform::kSemFailCriticalErrors);
+        return s.DiskFreeSpace(std::wstring{c, L':', L'\\'});
+    }
+    return c == L'\\';
+}
+
+bool IsExistingFile(System& s, const std::wstring& path) {
+    return IsDriveReady(s, path) && s.FileExists(path);
+}
+
+std::wstring ExpandToLongPath(System& s, const std::wstring& path) {
+    std::wstring remaining = s.FullPathName(path);
+    std::wstring tail;
+    // The head (drive and colon, or the server of a UNC path) stays as written.
+    for (auto slash = remaining.rfind(L'\\'); slash != std::wstring::npos && slash >= 2;
+         slash = remaining.rfind(L'\\')) {
+        if (const auto stored = s.FindFirstFileName(remaining)) {
+            tail = L"\\" + *stored + tail;
+        } else {
+            tail = L"\\" + FileNamePart(remaining) + tail;
+        }
+        remaining.erase(slash);
+    }
+    return remaining + tail;
+}
+
+WindowHandle GetApplicationOwnerWindow(Platform& p, WindowHandle h) {
+    const WindowHandle owner = p.desktop.Owner(h);
+    if (owner == 0) return 0;
+    return p.desktop.ClassName(owner) == L"TApplication" ? owner : 0;
+}
+
+int GetMonitorIndexOfWindow(Platform& p, WindowHandle h) {
+    const platform::MonitorInfo* monitor = p.screen.MonitorFromWindow(h);
+    int result = 0;
+    const int count = p.screen.MonitorCount();
+    for (int i = 0; i < count; ++i) {
+        if (&p.screen.Monitor(i) == monitor) result = i;
+    }
+    return result;
+}
+
+std::wstring GetSpecialFolderPath(System& s, int index) {
+    if (index < 0 || index >= static_cast<int>(kSpecialFolders.size())) return {};
+    const std::wstring folder = s.ShellFolderPath(kSpecialFolders[static_cast<std::size_t>(index)]);
+    return folder.substr(0, folder.find(L'\0'));
+}
+
+bool PrepareSettingsFolder(System& s, const std::wstring& appName) {
+    const std::wstring base = GetSpecialFolderPath(s, kAppDataIndex);
+    // An empty base would make the folders relative to the current folder.
+    if (base.empty()) {
+        UserSettingsDir.clear();
+        return false;
+    }
+    std::wstring dir = base + L"\\Quorvane";
+    if (!s.DirectoryExists(dir)) s.CreateDirectory(dir);
+    dir += L"\\" + appName;
+    if (!s.DirectoryExists(dir)) s.CreateDirectory(dir);
+    UserSettingsDir = dir + L"\\";
+    return s.DirectoryExists(UserSettingsDir);
+}
+
+}  // namespace pelnora::wintools
