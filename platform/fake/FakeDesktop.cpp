@@ -1,0 +1,316 @@
+#include "platform/fake/FakeDesktop.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace pelnora::platform::fake {
+
+namespace {
+
+constexpr std::size_t kTextChars = kTextBufferChars - 1;
+constexpr std::int32_t kParked = -32000;
+// The size of a minimized window's caption at its parking place.
+constexpr std::int32_t kMinimizedWidth = 160;
+constexpr std::int32_t kMinimizedHeight = 28;
+
+// What a read into a buffer of 260 characters gives back.
+std::wstring BufferRead(const std::wstring& text) {
+    return text.substr(0, std::min(text.find(L'\0'), kTextChars));
+}
+
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t OverlapArea(const Rect& a, const Rect& b) {
+    const std::int64_t w =
+        std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+    const std::int64_t h =
+        std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+    return (w > 0 && h > 0) ? w * h : 0;
+}
+
+// Squared distance between two rectangles that do not overlap.
+std::int64_t GapSquared(const Rect& a, const Rect& b) {
+    const std::int64_t dx = std::max<std::int64_t>(
+        {0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
+    const std::int64_t dy = std::max<std::int64_t>(
+        {0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const WindowCall& call) {
+    if (call.kind == WindowCall::Kind::Show) {
+        return os << "ShowWindow(" << call.window << ", " << call.command << ")";
+    }
+    return os << "MoveWindow(" << call.window << ", " << call.left << ", " << call.top << ", "
+              << call.width << ", " << call.height << ")";
+}
+
+FakeDesktop::FakeDesktop()
+    : metrics_{{Metric::CxSize, 18}, {Metric::CySize, 18}, {Metric::CxFrame, 4},
+               {Metric::CyFrame, 4}} {}
+
+WindowHandle FakeDesktop::AddWindow(FakeWindow w) {
+    if (w.handle == 0) {
+        while (windows_.count(nextHandle_) != 0) nextHandle_ += 0x10;
+        w.handle = nextHandle_;
+        nextHandle_ += 0x10;
+    } else if (windows_.count(w.handle) != 0) {
+        throw std::logic_error("FakeDesktop::AddWindow: handle already names a window");
+    }
+    const WindowHandle h = w.handle;
+    const Rect rect = w.rect;
+    windows_[h] = Entry{std::move(w), rect};
+    return h;
+}
+
+FakeDesktop::Entry* FakeDesktop::Find(WindowHandle h) {
+    const auto it = windows_.find(h);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+FakeWindow* FakeDesktop::Window(WindowHandle h) {
+    Entry* e = Find(h);
+    return e ? &e->window : nullptr;
+}
+
+void FakeDesktop::DestroyWindow(WindowHandle h) {
+    if (windows_.erase(h) == 0) return;
+    if (foreground_ == h) foreground_ = 0;
+    // Children and owned windows go with it, as on a real desktop.
+    std::vector<WindowHandle> dependents;
+    for (const auto& [handle, e] : windows_) {
+        if (e.window.parent == h || e.window.owner == h) dependents.push_back(handle);
+    }
+    for (const WindowHandle d : dependents) DestroyWindow(d);
+}
+
+MonitorId FakeDesktop::AddMonitor(Rect bounds, Rect workArea) {
+    const MonitorId id = nextMonitor_++;
+    monitors_.push_back(MonitorInfo{id, bounds, workArea});
+    return id;
+}
+
+void FakeDesktop::RemoveMonitor(MonitorId id) {
+    std::erase_if(monitors_, [id](const MonitorInfo& m) { return m.id == id; });
+}
+
+MonitorInfo* FakeDesktop::Monitor(MonitorId id) {
+    for (auto& m : monitors_) {
+        if (m.id == id) return &m;
+    }
+    return nullptr;
+}
+
+void FakeDesktop::Fire(std::uint32_t event, WindowHandle hwnd, std::int32_t idObject,
+                       std::int32_t idChild) {
+    // A copy: a callback may unhook while it runs.
+    const auto hooks = hooks_;
+    for (const auto& [id, callback] : hooks) {
+        if (hooks_.count(id) != 0) callback(id, event, hwnd, idObject, idChild, 0, 0);
+    }
+}
+
+std::wstring FakeDesktop::WindowText(WindowHandle h) {
+    ++counts_.windowText;
+    const Entry* e = Find(h);
+    return e ? BufferRead(e->window.title) : std::wstring{};
+}
+
+int FakeDesktop::WindowTextLength(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e ? static_cast<int>(e->window.title.size()) : 0;
+}
+
+std::wstring FakeDesktop::ClassName(WindowHandle h) {
+    ++counts_.className;
+    const Entry* e = Find(h);
+    return e ? BufferRead(e->window.className) : std::wstring{};
+}
+
+bool FakeDesktop::IsWindow(WindowHandle h) { return Find(h) != nullptr; }
+
+bool FakeDesktop::IsVisible(WindowHandle h) {
+    // A child window shows only while every parent above it shows; the
+    // bound guards against a parent loop a test might build.
+    for (std::size_t step = 0; step <= windows_.size(); ++step) {
+        const Entry* e = Find(h);
+        if (e == nullptr || !e->window.visible) return false;
+        if ((e->window.style & kWsChild) == 0 || e->window.parent == 0) return true;
+        h = e->window.parent;
+    }
+    return false;
+}
+
+bool FakeDesktop::IsEnabled(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e && e->window.enabled;
+}
+
+bool FakeDesktop::IsIconic(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e && e->window.minimized;
+}
+
+bool FakeDesktop::IsZoomed(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e && e->window.maximized;
+}
+
+std::uint32_t FakeDesktop::Style(WindowHandle h) {
+    const Entry* e = Find(h);
+    if (e == nullptr) return 0;
+    const FakeWindow& w = e->window;
+    std::uint32_t style = w.style & ~(kWsVisible | kWsDisabled | kWsMinimize | kWsMaximize);
+    if (w.visible) style |= kWsVisible;
+    if (!w.enabled) style |= kWsDisabled;
+    if (w.minimized) style |= kWsMinimize;
+    if (w.maximized) style |= kWsMaximize;
+    return style;
+}
+
+WindowHandle FakeDesktop::Parent(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e ? e->window.parent : 0;
+}
+
+WindowHandle FakeDesktop::Owner(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e ? e->window.owner : 0;
+}
+
+bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
+    ++counts_.windowRect;
+    const Entry* e = Find(h);
+    if (e == nullptr) return false;
+    out = e->window.rect;
+    return true;
+}
+
+void FakeDesktop::ShowWindow(WindowHandle h, int command) {
+    calls_.push_back(WindowCall::Show(h, command));
+    Entry* e = Find(h);
+    if (e == nullptr) return;
+    FakeWindow& w = e->window;
+    const bool wasNormal = !w.minimized && !w.maximized;
+    switch (command) {
+    case kSwHide:
+        w.visible = false;
+        break;
+    case kSwShowMaximized: {
+        if (wasNormal) e->restore = w.rect;
+        const Rect from = w.minimized ? e->restore : w.rect;
+        if (const MonitorInfo* m = Monitor(NearestMonitor(from))) {
+            const int fx = SystemMetric(Metric::CxFrame);
+            const int fy = SystemMetric(Metric::CyFrame);
+            w.rect = Rect{Clamp32(std::int64_t{m->workArea.left} - fx),
+                          Clamp32(std::int64_t{m->workArea.top} - fy),
+                          Clamp32(std::int64_t{m->workArea.right} + fx),
+                          Clamp32(std::int64_t{m->workArea.bottom} + fy)};
+        }
+        w.visible = true;
+        w.minimized = false;
+        w.maximized = true;
+        break;
+    }
+    case kSwShowMinimized:
+    case kSwMinimize:
+    case kSwShowMinNoActive:
+        if (wasNormal) e->restore = w.rect;
+        w.rect = Rect{kParked, kParked, kParked + kMinimizedWidth, kParked + kMinimizedHeight};
+        w.minimized = true;
+        w.maximized = false;
+        if (command != kSwMinimize) w.visible = true;
+        break;
+    case kSwShowNormal:
+    case kSwRestore:
+        if (!wasNormal) w.rect = e->restore;
+        w.visible = true;
+        w.minimized = false;
+        w.maximized = false;
+        break;
+    case kSwShow:
+    case kSwShowNoActivate:
+    case kSwShowNa:
+        w.visible = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void FakeDesktop::MoveWindow(WindowHandle h, int left, int top, int width, int height) {
+    calls_.push_back(WindowCall::Move(h, left, top, width, height));
+    Entry* e = Find(h);
+    if (e == nullptr) return;
+    e->window.rect = Rect{left, top, Clamp32(std::int64_t{left} + width),
+                          Clamp32(std::int64_t{top} + height)};
+}
+
+WindowHandle FakeDesktop::ForegroundWindow() { return foreground_; }
+
+int FakeDesktop::SystemMetric(Metric m) {
+    const auto it = metrics_.find(m);
+    return it == metrics_.end() ? 0 : it->second;
+}
+
+std::vector<MonitorInfo> FakeDesktop::EnumMonitors() {
+    ++counts_.enumMonitors;
+    return monitors_;
+}
+
+MonitorId FakeDesktop::MonitorFromPoint(Point p) {
+    ++counts_.monitorFromPoint;
+    for (const auto& m : monitors_) {
+        if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top &&
+            p.y < m.bounds.bottom) {
+            return m.id;
+        }
+    }
+    return 0;
+}
+
+MonitorId FakeDesktop::NearestMonitor(const Rect& r) const {
+    MonitorId best = 0;
+    std::int64_t bestArea = 0;
+    for (const auto& m : monitors_) {
+        const std::int64_t area = OverlapArea(r, m.bounds);
+        if (area > bestArea) {
+            bestArea = area;
+            best = m.id;
+        }
+    }
+    if (best != 0) return best;
+    std::int64_t bestGap = std::numeric_limits<std::int64_t>::max();
+    for (const auto& m : monitors_) {
+        const std::int64_t gap = GapSquared(r, m.bounds);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = m.id;
+        }
+    }
+    return best;
+}
+
+MonitorId FakeDesktop::MonitorFromWindow(WindowHandle h) {
+    ++counts_.monitorFromWindow;
+    const Entry* e = Find(h);
+    if (e == nullptr) return 0;
+    return NearestMonitor(e->window.minimized ? e->restore : e->window.rect);
+}
+
+HookId FakeDesktop::SetWinEventHook(WinEventCallback callback) {
+    if (hookFails_ || callback == nullptr) return 0;
+    const HookId id = nextHook_++;
+    hooks_[id] = callback;
+    return id;
+}
+
+void FakeDesktop::UnhookWinEvent(HookId hook) { hooks_.erase(hook); }
+
+}  // namespace pelnora::platform::fake

@@ -1,0 +1,367 @@
+// An in-memory desktop and system for tests. They answer from plain data
+// that the test sets up, change that data the way a real desktop would when
+// asked to show or move a window, and record what they were asked.
+//
+//   fake::FakePlatform f;                       // desktop + system + screen
+//   f.desktop.AddMonitor({0, 0, 1280, 800}, {0, 0, 1280, 760});
+//   WindowHandle h = f.desktop.AddWindow({.title = L"Editor", .processId = 7});
+//   f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
+//   f.system.AddProcess(7, L"\\Device\\HarddiskVolume1\\apps\\editor.exe");
+//   f.system.AddFile(L"C:\\apps\\editor.exe");
+//   ... run the logic on f.platform ...
+//   EXPECT_EQ(f.desktop.Calls(), (std::vector<WindowCall>{WindowCall::Show(h, kSwShowMaximized)}));
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
+#include "platform/Screen.h"
+#include "platform/System.h"
+
+namespace pelnora::platform::fake {
+
+// Style bits the fake knows beyond those in Desktop.h.
+inline constexpr std::uint32_t kWsChild = 0x40000000;
+inline constexpr std::uint32_t kWsMinimize = 0x20000000;
+inline constexpr std::uint32_t kWsDisabled = 0x08000000;
+inline constexpr std::uint32_t kWsMaximize = 0x01000000;
+inline constexpr std::uint32_t kWsBorder = 0x00800000;
+inline constexpr std::uint32_t kWsDlgFrame = 0x00400000;
+inline constexpr std::uint32_t kWsSysMenu = 0x00080000;
+inline constexpr std::uint32_t kWsThickFrame = 0x00040000;
+inline constexpr std::uint32_t kWsMinimizeBox = 0x00020000;
+inline constexpr std::uint32_t kWsPopup = 0x80000000;
+inline constexpr std::uint32_t kWsOverlappedWindow =
+    kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
+
+// ShowWindow commands the fake acts on besides kSwHide and kSwShowMaximized.
+inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShowMinimized = 2;
+inline constexpr int kSwShowNoActivate = 4;
+inline constexpr int kSwShow = 5;
+inline constexpr int kSwMinimize = 6;
+inline constexpr int kSwShowMinNoActive = 7;
+inline constexpr int kSwShowNa = 8;
+inline constexpr int kSwRestore = 9;
+
+inline constexpr std::uint32_t kSemNoOpenFileErrorBox = 0x8000;
+
+// One window. Designated initializers keep set-ups short:
+//   AddWindow({.parent = top, .style = kWsChild | kWsVisible, .title = L"OK"})
+struct FakeWindow {
+    WindowHandle handle = 0;  // 0: AddWindow picks a fresh one
+    WindowHandle parent = 0;  // what GetParent answers (an owned pop-up's owner)
+    WindowHandle owner = 0;   // what GetWindow(GW_OWNER) answers
+    // The state bits (WS_VISIBLE, WS_DISABLED, WS_MINIMIZE, WS_MAXIMIZE) are
+    // ignored here; Style() takes them from the flags below.
+    std::uint32_t style = kWsOverlappedWindow;
+    std::wstring title = L"Fake window";  // stored in full; read back as 259 at most
+    std::wstring className = L"FakeWindowClass";
+    Rect rect{100, 100, 740, 580};  // what GetWindowRect answers
+    bool visible = true;
+    bool enabled = true;
+    bool minimized = false;
+    bool maximized = false;
+    std::uint32_t processId = 0;  // GetWindowThreadProcessId
+};
+
+// One ShowWindow or MoveWindow call, as asked.
+struct WindowCall {
+    enum class Kind { Show, Move };
+    Kind kind = Kind::Show;
+    WindowHandle window = 0;
+    int command = 0;  // Show
+    int left = 0, top = 0, width = 0, height = 0;  // Move
+
+    static WindowCall Show(WindowHandle h, int command) {
+        return {Kind::Show, h, command, 0, 0, 0, 0};
+    }
+    static WindowCall Move(WindowHandle h, int left, int top, int width, int height) {
+        return {Kind::Move, h, 0, left, top, width, height};
+    }
+    friend bool operator==(const WindowCall&, const WindowCall&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const WindowCall& call);
+
+struct DesktopCounts {
+    int windowText = 0;
+    int className = 0;
+    int windowRect = 0;
+    int enumMonitors = 0;
+    int monitorFromPoint = 0;
+    int monitorFromWindow = 0;
+};
+
+class FakeDesktop : public Desktop {
+public:
+    FakeDesktop();
+
+    // --- Windows -------------------------------------------------------
+    // Adds the window and gives its handle (throws std::logic_error when
+    // the handle is taken).
+    WindowHandle AddWindow(FakeWindow w = {});
+    // The window's data, to change freely; nullptr when no such window.
+    FakeWindow* Window(WindowHandle h);
+    // The window, its children and the windows it owns name no window
+    // afterwards. Fires nothing: tests call Fire themselves.
+    void DestroyWindow(WindowHandle h);
+    void SetForeground(WindowHandle h) { foreground_ = h; }
+
+    // --- Monitors, in a stable order (the order of adding) ------------
+    MonitorId AddMonitor(Rect bounds, Rect workArea);
+    MonitorId AddMonitor(Rect bounds) { return AddMonitor(bounds, bounds); }
+    void RemoveMonitor(MonitorId id);
+    // The monitor's data, to change its work area; nullptr when none.
+    MonitorInfo* Monitor(MonitorId id);
+
+    // SM_CXSIZE/SM_CYSIZE 18 and SM_CXFRAME/SM_CYFRAME 4 until set.
+    void SetMetric(Metric m, int value) { metrics_[m] = value; }
+
+    // --- WinEvent hooks -------------------------------------------------
+    // Calls every installed callback as the system would for this event.
+    void Fire(std::uint32_t event, WindowHandle hwnd, std::int32_t idObject = 0,
+              std::int32_t idChild = 0);
+    int HookCount() const { return static_cast<int>(hooks_.size()); }
+    // While set, SetWinEventHook fails (gives 0).
+    void SetHookFails(bool fails) { hookFails_ = fails; }
+
+    // --- What was asked -------------------------------------------------
+    // Every ShowWindow and MoveWindow in order, also for a handle that names
+    // no window.
+    const std::vector<WindowCall>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+    const DesktopCounts& Counts() const { return counts_; }
+    void ResetCounts() { counts_ = {}; }
+
+    // --- Desktop --------------------------------------------------------
+    std::wstring WindowText(WindowHandle h) override;
+    int WindowTextLength(WindowHandle h) override;
+    std::wstring ClassName(WindowHandle h) override;
+    bool IsWindow(WindowHandle h) override;
+    bool IsVisible(WindowHandle h) override;
+    bool IsEnabled(WindowHandle h) override;
+    bool IsIconic(WindowHandle h) override;
+    bool IsZoomed(WindowHandle h) override;
+    std::uint32_t Style(WindowHandle h) override;
+    WindowHandle Parent(WindowHandle h) override;
+    WindowHandle Owner(WindowHandle h) override;
+    bool WindowRect(WindowHandle h, Rect& out) override;
+    // SW_SHOWMAXIMIZED: shown, not minimized, and the rectangle becomes the
+    // work area of its nearest monitor grown by the frame metrics. SW_HIDE
+    // hides. SW_SHOWMINIMIZED/SW_MINIMIZE park it at (-32000, -32000);
+    // SW_SHOWNORMAL/SW_RESTORE bring back the rectangle it had before it
+    // was minimized or maximized; SW_SHOW shows. The foreground stays.
+    void ShowWindow(WindowHandle h, int command) override;
+    // Exactly that rectangle; the minimized and maximized states are kept.
+    void MoveWindow(WindowHandle h, int left, int top, int width, int height) override;
+    WindowHandle ForegroundWindow() override;
+    int SystemMetric(Metric m) override;
+    std::vector<MonitorInfo> EnumMonitors() override;
+    // The first monitor whose bounds contain the point (right and bottom
+    // edges excluded), else 0.
+    MonitorId MonitorFromPoint(Point p) override;
+    // The monitor sharing most area with the window (a minimized one counts
+    // with its restore rectangle), else the nearest; 0 when no monitor or no
+    // such window.
+    MonitorId MonitorFromWindow(WindowHandle h) override;
+    HookId SetWinEventHook(WinEventCallback callback) override;
+    void UnhookWinEvent(HookId hook) override;
+
+private:
+    struct Entry {
+        FakeWindow window;
+        Rect restore;  // the rectangle before minimizing or maximizing
+    };
+    Entry* Find(WindowHandle h);
+    MonitorId NearestMonitor(const Rect& r) const;
+
+    std::map<WindowHandle, Entry> windows_;
+    WindowHandle nextHandle_ = 0x10010;
+    WindowHandle foreground_ = 0;
+    std::vector<MonitorInfo> monitors_;
+    MonitorId nextMonitor_ = 0x10001;
+    std::map<Metric, int> metrics_;
+    std::map<HookId, WinEventCallback> hooks_;
+    HookId nextHook_ = 0x7001;
+    bool hookFails_ = false;
+    std::vector<WindowCall> calls_;
+    DesktopCounts counts_;
+};
+
+// A process as OpenProcess and GetProcessImageFileNameW see it.
+struct FakeProcess {
+    std::wstring imagePath;  // device form, e.g. L"\\Device\\HarddiskVolume1\\x\\app.exe"
+    bool accessDenied = false;  // OpenProcess refuses
+    bool exited = false;  // still opens, but the image path can no longer be read
+};
+
+struct SystemCounts {
+    int windowProcessId = 0;
+    int openProcess = 0;
+    int systemDirectory = 0;  // both calls of the size-then-fill pair
+    int loadLibrary = 0;
+    int processImageFileName = 0;
+    int logicalDrives = 0;
+    int queryDosDevice = 0;
+    int diskFreeSpace = 0;
+    int fullPathName = 0;
+    int findFirstFile = 0;
+    int fileExists = 0;
+    int shellFolderPath = 0;
+    int createDirectory = 0;
+};
+
+// One GetDiskFreeSpaceExW probe: the root asked and the error mode in force.
+struct DiskProbe {
+    std::wstring root;
+    std::uint32_t errorMode = 0;
+    friend bool operator==(const DiskProbe&, const DiskProbe&) = default;
+};
+
+// Processes, the system folder and Psapi.dll, drives, a file system with
+// long and 8.3 names, shell folders, the error mode and named mutexes.
+// Paths compare ASCII-case-insensitively, as on NTFS.
+class FakeSystem : public System {
+public:
+    // Window-to-process ids come from the desktop's windows.
+    explicit FakeSystem(FakeDesktop& desktop);
+    ~FakeSystem() override;
+
+    // --- Processes and Psapi.dll ---------------------------------------
+    void AddProcess(std::uint32_t pid, std::wstring imagePath) {
+        AddProcess(pid, FakeProcess{std::move(imagePath)});
+    }
+    void AddProcess(std::uint32_t pid, FakeProcess process) { processes_[pid] = std::move(process); }
+    // nullptr when no such process.
+    FakeProcess* ProcessInfo(std::uint32_t pid);
+    // L"C:\\windows\\system32" until set; empty makes GetSystemDirectoryW fail.
+    void SetSystemFolder(std::wstring folder) { systemFolder_ = std::move(folder); }
+    // Psapi.dll loads from the system folder, and exports
+    // GetProcessImageFileNameW, until told otherwise.
+    void SetPsapi(bool loads, bool hasExport) {
+        psapiLoads_ = loads;
+        psapiHasExport_ = hasExport;
+    }
+    // Every path LoadLibrary was asked for, in order.
+    const std::vector<std::wstring>& LibraryRequests() const { return libraryRequests_; }
+
+    // --- Drives ---------------------------------------------------------
+    // A present drive; an empty device name makes QueryDosDeviceW fail for it.
+    // Files on a drive that is not ready cannot be found.
+    void AddDrive(wchar_t letter, std::wstring deviceName, bool ready = true);
+    void SetDriveReady(wchar_t letter, bool ready);
+    void RemoveDrive(wchar_t letter);
+    // Every GetDiskFreeSpaceExW in order, with the error mode it ran under.
+    const std::vector<DiskProbe>& DiskProbes() const { return diskProbes_; }
+    std::uint32_t ErrorMode() const { return errorMode_; }
+
+    // --- File system ----------------------------------------------------
+    // Absolute long paths (L"C:\\Program Files\\App\\app.exe" or a UNC
+    // path); missing parent folders are made. The short name is the 8.3
+    // name of the last component. Adding an existing entry only sets its
+    // short name.
+    void AddFolder(const std::wstring& path, const std::wstring& shortName = L"");
+    void AddFile(const std::wstring& path, const std::wstring& shortName = L"");
+    // What relative paths resolve against; L"C:\\" until set.
+    void SetCurrentDirectory(std::wstring dir) { currentDirectory_ = std::move(dir); }
+    // SHGetFolderPathW's answer for the folder id; empty (unset) = failure.
+    void SetShellFolder(int csidl, std::wstring path) { shellFolders_[csidl] = std::move(path); }
+
+    // --- Leak checks ------------------------------------------------------
+    int LiveProcesses() const { return live_->processes; }
+    int LiveLibraries() const { return live_->libraries; }
+    int LiveMutexes() const { return live_->mutexes; }
+    bool MutexHeld(const std::wstring& name) const { return live_->mutexNames.count(name) != 0; }
+
+    const SystemCounts& Counts() const { return counts_; }
+    void ResetCounts() { counts_ = {}; }
+
+    // --- System -----------------------------------------------------------
+    std::uint32_t WindowProcessId(WindowHandle h) override;
+    // Null for pid 0, an unknown pid or a process that refuses access.
+    std::unique_ptr<Process> OpenProcess(std::uint32_t pid) override;
+    std::uint32_t SystemDirectoryLength() override;
+    std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;
+    // Loads only "Psapi.dll" in the system folder, by its full path.
+    std::unique_ptr<Library> LoadLibrary(const std::wstring& path) override;
+    std::uint32_t LogicalDrives() override;
+    std::optional<std::wstring> QueryDosDevice(const std::wstring& driveName) override;
+    std::uint32_t SetErrorMode(std::uint32_t mode) override;
+    bool DiskFreeSpace(const std::wstring& root) override;
+    std::wstring FullPathName(const std::wstring& path) override;
+    std::optional<std::wstring> FindFirstFileName(const std::wstring& path) override;
+    bool FileExists(const std::wstring& path) override;
+    std::wstring ShellFolderPath(int csidl) override;
+    bool DirectoryExists(const std::wstring& path) override;
+    bool CreateDirectory(const std::wstring& path) override;
+    std::unique_ptr<NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override;
+
+    // Used by the fake's library object.
+    std::optional<std::wstring> ImageFileNameOf(std::uint32_t pid);
+    bool PsapiHasExport() const { return psapiHasExport_; }
+
+    struct Live {
+        int processes = 0;
+        int libraries = 0;
+        int mutexes = 0;
+        std::set<std::wstring> mutexNames;
+    };
+
+private:
+    struct Node {
+        std::wstring longName;
+        std::wstring shortName;
+        bool folder = false;
+        std::vector<Node> children;
+    };
+    struct Drive {
+        std::wstring deviceName;
+        bool ready = true;
+    };
+    // The head (L"C:" or L"\\\\server\\share") and the components of an
+    // absolute path; trailing tells whether it ended in a backslash.
+    struct Parsed {
+        std::wstring head;
+        std::vector<std::wstring> parts;
+        bool trailing = false;
+    };
+    std::optional<Parsed> Parse(const std::wstring& path);
+    // The root of the head; for a look-up only while its drive is present
+    // and ready (a UNC share always is), else nullptr.
+    Node* Root(const std::wstring& head, bool lookup);
+    Node* Resolve(const Parsed& parsed);
+    void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
+
+    FakeDesktop& desktop_;
+    std::map<std::uint32_t, FakeProcess> processes_;
+    std::wstring systemFolder_ = L"C:\\windows\\system32";
+    bool psapiLoads_ = true;
+    bool psapiHasExport_ = true;
+    std::vector<std::wstring> libraryRequests_;
+    std::map<wchar_t, Drive> drives_;
+    std::vector<DiskProbe> diskProbes_;
+    std::uint32_t errorMode_ = 0;
+    std::map<std::wstring, Node> roots_;  // keyed by the folded head
+    std::wstring currentDirectory_ = L"C:\\";
+    std::map<int, std::wstring> shellFolders_;
+    std::shared_ptr<Live> live_ = std::make_shared<Live>();
+    SystemCounts counts_;
+};
+
+// A desktop, a system and a screen over them, wired into a Platform.
+struct FakePlatform {
+    FakeDesktop desktop;
+    FakeSystem system{desktop};
+    Screen screen{desktop};
+    Platform platform{desktop, screen, system};
+};
+
+}  // namespace pelnora::platform::fake
