@@ -1,0 +1,62 @@
+// pelnora: start-up. One instance per logon session, the settings folder
+// prepared, the two forms created, then the message loop until Exit.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "platform/Platform.h"
+#include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32System.h"
+#include "ui/win32/EditorWindow.h"
+#include "ui/win32/MainWindow.h"
+#include "wintools/Quorvane.h"
+
+namespace {
+
+constexpr wchar_t kAppName[] = L"pelnora";
+constexpr wchar_t kInstanceMutexName[] = L"pelnora/Quorvane";
+
+// COM on the GUI thread for as long as the forms live.
+class ComApartment {
+public:
+    ComApartment() : initialized_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (initialized_) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialized_;
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    using namespace pelnora;
+    win32::Win32Desktop desktop;
+    win32::Win32System system;
+    platform::Screen screen(desktop);
+    platform::Platform platform{desktop, screen, system};
+
+    // The three ways out before the forms all end silently with code 0.
+    if (!wintools::PrepareSettingsFolder(system, kAppName)) return 0;
+    const auto instanceMutex = system.CreateSingleInstanceMutex(kInstanceMutexName);
+    if (!instanceMutex) return 0;
+
+    ComApartment com;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    {
+        win32::MainFormWindow mainWindow(platform, instance);
+        win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox());
+        MSG msg;
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        // The editor goes first; the main form's destruction removes the hook.
+    }
+    return 0;
+}
