@@ -1,0 +1,77 @@
+// Plain fakes of the user-interface elements, for the forms' logic.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Ui.h"
+#include "ui/main.h"
+
+namespace pelnora::testing {
+
+class FakeMenuItem : public platform::MenuItem {
+public:
+    explicit FakeMenuItem(bool enabled = true) : enabled_(enabled) {}
+    bool Checked() const override { return checked_; }
+    void SetChecked(bool checked) override { checked_ = checked; }
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+
+private:
+    bool checked_ = false;
+    bool enabled_;
+};
+
+class FakeTrayIcon : public platform::TrayIcon {
+public:
+    std::wstring Hint() const override { return hint_; }
+    void SetHint(const std::wstring& hint) override { hint_ = hint; }
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override {
+        enabled_ = enabled;
+        enabledHistory.push_back(enabled);
+    }
+    std::vector<bool> enabledHistory;
+
+private:
+    std::wstring hint_ = L"pelnora";
+    bool enabled_ = true;
+};
+
+class FakeTimer : public platform::Timer {
+public:
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+
+private:
+    bool enabled_ = false;
+};
+
+class FakeErrorBox : public platform::ErrorBox {
+public:
+    void Show(const std::wstring& message) override { messages.push_back(message); }
+    std::vector<std::wstring> messages;
+};
+
+class FakeMainWindow : public platform::MainWindow {
+public:
+    void Close() override { ++closeRequests; }
+    int closeRequests = 0;
+};
+
+// The main form's components as its definition sets them: nothing checked,
+// "　常時" disabled, hint "pelnora", timer off.
+struct FakeMainFormComponents {
+    FakeMenuItem PPStop;
+    FakeMenuItem PPChange;
+    FakeMenuItem PPAlways{false};
+    FakeTrayIcon TrayIcon;
+    FakeTimer Timer;
+    FakeMainWindow Window;
+
+    ui::MainFormComponents Refs() {
+        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, Window};
+    }
+};
+
+}  // namespace pelnora::testing
