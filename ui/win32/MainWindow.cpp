@@ -1,0 +1,233 @@
+#include "ui/win32/MainWindow.h"
+
+#include <stdexcept>
+
+#include "ui/Application.h"
+#include "ui/MaxConfig.h"
+#include "ui/win32/CommandIds.h"
+
+namespace pelnora::win32 {
+
+namespace {
+
+constexpr UINT_PTR kFormTimerId = 1;
+constexpr UINT_PTR kTrayRetryTimerId = 2;
+constexpr UINT kFormTimerIntervalMs = 500;
+
+// The form's border and client size; nobody sees them, since the window is
+// never shown, but a window of the usual shape keeps tools unsurprised.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// A tool window gets no taskbar button.
+constexpr DWORD kWindowExStyle = WS_EX_TOOLWINDOW;
+constexpr int kClientWidth = 336;
+constexpr int kClientHeight = 195;
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kMainWindowClass;
+    if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw std::runtime_error("The main window class cannot be registered.");
+    }
+}
+
+}  // namespace
+
+void WindowTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    if (enabled) {
+        if (::SetTimer(window_, id_, intervalMs_, nullptr) == 0) {
+            throw std::runtime_error("Not enough timers available.");
+        }
+    } else {
+        ::KillTimer(window_, id_);
+    }
+    enabled_ = enabled;
+}
+
+void MainFormWindow::WindowTraits::Close(HWND h) {
+    ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    ::DestroyWindow(h);
+}
+
+MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
+    : platform_(platform), taskbarCreated_(::RegisterWindowMessageW(L"TaskbarCreated")) {
+    RegisterWindowClass(instance, &WindowProc);
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
+    // WM_NCCREATE links the window to this object and fills window_.
+    const HWND hwnd = ::CreateWindowExW(kWindowExStyle, kMainWindowClass, ui::kApplicationTitle,
+                                        kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        frame.right - frame.left, frame.bottom - frame.top,
+                                        nullptr, nullptr, instance, this);
+    if (hwnd == nullptr) throw std::runtime_error("The main window cannot be created.");
+
+    tray_ = std::make_unique<NotifyIcon>(hwnd, instance, kTrayRetryTimerId, ui::kApplicationTitle);
+    timer_ = std::make_unique<WindowTimer>(hwnd, kFormTimerId, kFormTimerIntervalMs);
+    form_ = std::make_unique<ui::TmainForm>(
+        platform_, ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(),
+                                          *tray_, *timer_, *this});
+    // Set before the creation handler runs, so the handler can reach it.
+    ui::mainForm = form_.get();
+    ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
+}
+
+MainFormWindow::~MainFormWindow() {
+    ui::RunHandler(errorBox_, [this] { form_->FormDestroy(); });
+    if (ui::mainForm == form_.get()) ui::mainForm = nullptr;
+    // The members go in reverse order: the form, the timer, the tray icon
+    // (while the window that names it still exists), the window, the menu.
+}
+
+void MainFormWindow::Close() {
+    if (!window_ || !form_) return;
+    bool canClose = true;
+    if (!ui::RunHandler(errorBox_, [&] { form_->FormCloseQuery(canClose); })) return;
+    // Not through window_: WM_DESTROY has to reach this object and end the loop.
+    if (canClose) ::DestroyWindow(window_.get());
+}
+
+LRESULT CALLBACK MainFormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<MainFormWindow*>(created->lpCreateParams);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_.reset(hwnd);
+    }
+    auto* self = reinterpret_cast<MainFormWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->window_.release();
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT MainFormWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Command(LOWORD(wParam));
+            return 0;
+        case kTrayCallbackMessage:
+            if (wParam == kTrayIconId) TrayMouse(LOWORD(lParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == kFormTimerId) {
+                Tick();
+            } else if (wParam == kTrayRetryTimerId && tray_) {
+                tray_->OnRetryTimer();
+            }
+            return 0;
+        case WM_CLOSE:
+            // While the editor is open its modal loop runs on this thread;
+            // ending the program under it is not a thing the user can ask for.
+            if (tray_ && tray_->Enabled()) Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+            QueryEndSession();
+            return TRUE;
+        case WM_DESTROY:
+            Destroyed();
+            return 0;
+        default:
+            if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+                if (tray_) tray_->OnTaskbarCreated();
+                return 0;
+            }
+            break;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MainFormWindow::Command(unsigned id) {
+    if (!form_ || !tray_) return;
+    // The menu is reached only through the icon, so while the icon is
+    // disabled (the editor is open) no choice can come from it.
+    if (!tray_->Enabled()) return;
+    // WM_COMMAND can also come from outside: a disabled item does nothing.
+    Win32MenuItem* item = menu_.Item(id);
+    if (item == nullptr || !item->Enabled()) return;
+    // The handler sees the new state.
+    if (PopupMenu::IsAutoCheck(id)) item->SetChecked(!item->Checked());
+
+    ui::TmainForm& form = *form_;
+    switch (id) {
+        case kCmdStop:
+            ui::RunHandler(errorBox_, [&form] { form.PPStopClick(); });
+            break;
+        case kCmdChange:
+            ui::RunHandler(errorBox_, [&form] { form.PPChangeClick(); });
+            break;
+        case kCmdConfig:
+            ui::RunHandler(errorBox_, [&form] { form.PPConfigClick(); });
+            break;
+        case kCmdClose:
+            ui::RunHandler(errorBox_, [&form] { form.PPCloseClick(); });
+            break;
+        default:  // the always switch has no handler: the timer reads it
+            break;
+    }
+}
+
+void MainFormWindow::TrayMouse(UINT mouseMessage) {
+    if (!tray_ || !tray_->Enabled()) return;
+    if (mouseMessage == WM_RBUTTONUP) {
+        OpenMenu();
+    } else if (mouseMessage == WM_LBUTTONDBLCLK) {
+        // Exactly as if the default item had been chosen from the menu.
+        if (const unsigned id = menu_.DefaultItem(); id != 0) Command(id);
+    }
+}
+
+void MainFormWindow::OpenMenu() {
+    const HWND hwnd = window_.get();
+    if (hwnd == nullptr) return;
+    POINT at{};
+    ::GetCursorPos(&at);
+    // Without the foreground the menu would stay open when the user clicks
+    // elsewhere; the null message lets the switch of foreground finish.
+    ::SetForegroundWindow(hwnd);
+    menu_.Track(hwnd, at);
+    ::PostMessageW(hwnd, WM_NULL, 0, 0);
+}
+
+void MainFormWindow::Tick() {
+    // While an error box of an earlier tick is open, its loop delivers more
+    // ticks; they would stack box upon box.
+    if (ticking_ || !form_ || !timer_ || !timer_->Enabled()) return;
+    ticking_ = true;
+    ui::RunHandler(errorBox_, [this] { form_->TimerTimer(); });
+    ticking_ = false;
+}
+
+void MainFormWindow::QueryEndSession() {
+    // Both forms save, as their close queries do at Exit. The answer is yes
+    // whatever happens, and no error is shown: a box waiting for a click
+    // would hold up the log-off, and the switches are not worth that.
+    SilentErrorBox silent;
+    if (form_) {
+        bool canClose = true;
+        ui::RunHandler(silent, [&] { form_->FormCloseQuery(canClose); });
+    }
+    if (ui::MaxConfigForm != nullptr) {
+        bool canClose = true;
+        ui::RunHandler(silent, [&] { ui::MaxConfigForm->FormCloseQuery(canClose); });
+    }
+}
+
+void MainFormWindow::Destroyed() {
+    // Reached only after an agreed close (the destructor unlinks the window
+    // first). The icon goes now, while the window that names it exists.
+    if (timer_) timer_->SetEnabled(false);
+    if (tray_) tray_->Remove();
+    ::PostQuitMessage(0);
+}
+
+}  // namespace pelnora::win32
