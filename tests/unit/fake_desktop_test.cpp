@@ -1,0 +1,197 @@
+// The fake desktop and system behave as the real ones do in the ways the
+// logic's tests rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/FakeDesktop.h"
+
+namespace pelnora::platform::fake {
+namespace {
+
+TEST(FakeDesktop, HandleThatNamesNoWindowAnswersFalseZeroEmpty) {
+    FakeDesktop d;
+    const auto h = d.AddWindow({.parent = 0x500, .owner = 0x600, .processId = 9});
+    d.DestroyWindow(h);
+    Rect r;
+    EXPECT_FALSE(d.IsWindow(h));
+    EXPECT_FALSE(d.IsVisible(h));
+    EXPECT_FALSE(d.IsEnabled(h));
+    EXPECT_FALSE(d.IsIconic(h));
+    EXPECT_FALSE(d.IsZoomed(h));
+    EXPECT_FALSE(d.WindowRect(h, r));
+    EXPECT_EQ(d.Style(h), 0u);
+    EXPECT_EQ(d.Parent(h), WindowHandle{0});
+    EXPECT_EQ(d.Owner(h), WindowHandle{0});
+    EXPECT_EQ(d.WindowText(h), L"");
+    EXPECT_EQ(d.WindowTextLength(h), 0);
+    EXPECT_EQ(d.ClassName(h), L"");
+    d.AddMonitor({0, 0, 1280, 800});
+    EXPECT_EQ(d.MonitorFromWindow(h), MonitorId{0});
+    FakeSystem s(d);
+    EXPECT_EQ(s.WindowProcessId(h), 0u);
+}
+
+TEST(FakeDesktop, DestroyTakesChildrenAndOwnedWindowsAlong) {
+    FakeDesktop d;
+    const auto top = d.AddWindow();
+    const auto child = d.AddWindow({.parent = top, .style = kWsChild});
+    const auto grandchild = d.AddWindow({.parent = child, .style = kWsChild});
+    const auto owned = d.AddWindow({.parent = top, .owner = top});
+    const auto other = d.AddWindow();
+    d.SetForeground(top);
+    d.DestroyWindow(top);
+    for (const auto h : {top, child, grandchild, owned}) EXPECT_FALSE(d.IsWindow(h));
+    EXPECT_TRUE(d.IsWindow(other));
+    EXPECT_EQ(d.ForegroundWindow(), WindowHandle{0});
+}
+
+TEST(FakeDesktop, TextsReadThroughA260CharacterBuffer) {
+    FakeDesktop d;
+    const auto h = d.AddWindow({.title = std::wstring(300, L't'), .className = std::wstring(270, L'c')});
+    EXPECT_EQ(d.WindowText(h), std::wstring(259, L't'));
+    EXPECT_EQ(d.WindowTextLength(h), 300);
+    EXPECT_EQ(d.ClassName(h), std::wstring(259, L'c'));
+}
+
+TEST(FakeDesktop, StyleCarriesTheStateFlagsAndChildrenHideWithTheirParent) {
+    FakeDesktop d;
+    const auto top = d.AddWindow({.style = kWsOverlappedWindow | kWsVisible, .visible = false,
+                                  .enabled = false, .maximized = true});
+    EXPECT_EQ(d.Style(top), kWsOverlappedWindow | kWsDisabled | kWsMaximize);
+    const auto child = d.AddWindow({.parent = top, .style = kWsChild});
+    const auto popup = d.AddWindow({.parent = top, .owner = top, .style = kWsPopup});
+    EXPECT_FALSE(d.IsVisible(child));
+    EXPECT_TRUE(d.IsVisible(popup));
+    d.Window(top)->visible = true;
+    EXPECT_TRUE(d.IsVisible(child));
+}
+
+TEST(FakeDesktop, ShowAndMoveChangeTheWindowAsOnARealDesktop) {
+    FakeDesktop d;
+    d.AddMonitor({0, 0, 1280, 800}, {0, 0, 1280, 780});
+    d.AddMonitor({1280, 0, 2304, 768}, {1280, 0, 2304, 740});
+    const auto h = d.AddWindow({.rect = {1200, 100, 1800, 500}, .visible = false});
+
+    d.ShowWindow(h, kSwShowMaximized);
+    Rect r;
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r, (Rect{1276, -4, 2308, 744}));  // second monitor's work area + frame 4
+    EXPECT_TRUE(d.IsZoomed(h));
+    EXPECT_TRUE(d.IsVisible(h));
+
+    d.MoveWindow(h, 1300, 10, 600, 400);
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r, (Rect{1300, 10, 1900, 410}));
+    EXPECT_TRUE(d.IsZoomed(h));
+
+    d.ShowWindow(h, kSwRestore);
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r, (Rect{1200, 100, 1800, 500}));
+    EXPECT_FALSE(d.IsZoomed(h));
+
+    d.ShowWindow(h, kSwMinimize);
+    EXPECT_TRUE(d.IsIconic(h));
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r.left, -32000);
+    EXPECT_EQ(r.top, -32000);
+    EXPECT_EQ(d.MonitorFromWindow(h), d.EnumMonitors()[1].id);  // by its restore rectangle
+
+    d.ShowWindow(h, kSwHide);
+    EXPECT_FALSE(d.IsVisible(h));
+
+    d.SetMetric(Metric::CxFrame, 8);
+    d.ShowWindow(h, kSwShowMaximized);
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r, (Rect{1272, -4, 2312, 744}));
+
+    d.ShowWindow(0xDEAD0, kSwShowMaximized);
+    EXPECT_EQ(d.Calls(), (std::vector<WindowCall>{
+                             WindowCall::Show(h, kSwShowMaximized),
+                             WindowCall::Move(h, 1300, 10, 600, 400),
+                             WindowCall::Show(h, kSwRestore),
+                             WindowCall::Show(h, kSwMinimize),
+                             WindowCall::Show(h, kSwHide),
+                             WindowCall::Show(h, kSwShowMaximized),
+                             WindowCall::Show(0xDEAD0, kSwShowMaximized),
+                         }));
+}
+
+TEST(FakeDesktop, MonitorsAttachAndDetachInAStableOrder) {
+    FakeDesktop d;
+    const auto a = d.AddMonitor({0, 0, 1280, 800});
+    const auto b = d.AddMonitor({-1024, 0, 0, 768});
+    EXPECT_EQ(d.MonitorFromPoint({-1, 0}), b);
+    EXPECT_EQ(d.MonitorFromPoint({1279, 799}), a);
+    EXPECT_EQ(d.MonitorFromPoint({1280, 0}), MonitorId{0});
+    d.RemoveMonitor(a);
+    const auto c = d.AddMonitor({0, 0, 1920, 1080});
+    const auto list = d.EnumMonitors();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, b);
+    EXPECT_EQ(list[1].id, c);
+    EXPECT_NE(c, a);
+}
+
+std::vector<std::pair<std::uint32_t, WindowHandle>> g_events;
+void Record(HookId, std::uint32_t event, WindowHandle hwnd, std::int32_t, std::int32_t,
+            std::uint32_t, std::uint32_t) {
+    g_events.emplace_back(event, hwnd);
+}
+
+TEST(FakeDesktop, HooksAreRecordedAndFired) {
+    g_events.clear();
+    FakeDesktop d;
+    const auto hook = d.SetWinEventHook(&Record);
+    ASSERT_NE(hook, HookId{0});
+    EXPECT_EQ(d.HookCount(), 1);
+    d.Fire(kEventObjectCreate, 0x42);
+    d.UnhookWinEvent(hook);
+    EXPECT_EQ(d.HookCount(), 0);
+    d.Fire(kEventObjectDestroy, 0x42);
+    EXPECT_EQ(g_events, (std::vector<std::pair<std::uint32_t, WindowHandle>>{{kEventObjectCreate, 0x42}}));
+    d.SetHookFails(true);
+    EXPECT_EQ(d.SetWinEventHook(&Record), HookId{0});
+    EXPECT_EQ(d.HookCount(), 0);
+}
+
+TEST(FakeSystem, SecondMutexOfTheSameNameFailsWhileTheFirstIsHeld) {
+    FakeDesktop d;
+    FakeSystem s(d);
+    auto first = s.CreateSingleInstanceMutex(L"pelnora/Quorvane");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(s.CreateSingleInstanceMutex(L"pelnora/Quorvane"), nullptr);
+    EXPECT_NE(s.CreateSingleInstanceMutex(L"other"), nullptr);
+    first.reset();
+    EXPECT_FALSE(s.MutexHeld(L"pelnora/Quorvane"));
+    EXPECT_NE(s.CreateSingleInstanceMutex(L"pelnora/Quorvane"), nullptr);
+    EXPECT_EQ(s.LiveMutexes(), 0);
+}
+
+TEST(FakeSystem, FileSystemKnowsLongAndShortNames) {
+    FakeDesktop d;
+    FakeSystem s(d);
+    s.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
+    s.AddFile(L"C:\\Program Files\\App\\application.exe", L"APPLIC~1.EXE");
+    s.AddFolder(L"C:\\Program Files", L"PROGRA~1");
+    EXPECT_EQ(s.FindFirstFileName(L"C:\\progra~1"), L"Program Files");
+    EXPECT_EQ(s.FindFirstFileName(L"c:\\PROGRA~1\\app\\APPLIC~1.EXE"), L"application.exe");
+    EXPECT_EQ(s.FindFirstFileName(L"C:\\Program Files\\"), std::nullopt);
+    EXPECT_EQ(s.FindFirstFileName(L"C:\\"), std::nullopt);
+    EXPECT_TRUE(s.DirectoryExists(L"C:\\Program Files\\"));
+    EXPECT_TRUE(s.DirectoryExists(L"C:\\"));
+    EXPECT_FALSE(s.FileExists(L"C:\\Program Files"));
+    EXPECT_FALSE(s.CreateDirectory(L"C:\\missing\\child"));
+    EXPECT_FALSE(s.CreateDirectory(L"C:\\PROGRA~1"));
+    EXPECT_TRUE(s.CreateDirectory(L"C:\\PROGRA~1\\New"));
+    EXPECT_TRUE(s.DirectoryExists(L"C:\\Program Files\\new"));
+    EXPECT_EQ(s.FullPathName(L"C:/a/./b/../c"), L"C:\\a\\c");
+    EXPECT_EQ(s.FullPathName(L"\\Device\\X"), L"C:\\Device\\X");
+    s.SetDriveReady(L'C', false);
+    EXPECT_FALSE(s.FileExists(L"C:\\Program Files\\App\\application.exe"));
+    EXPECT_FALSE(s.DirectoryExists(L"C:\\"));
+}
+
+}  // namespace
+}  // namespace pelnora::platform::fake
