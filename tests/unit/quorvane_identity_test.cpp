@@ -107,11 +107,12 @@ TEST(ImagePath, EveryFailureGivesAnEmptyPathAndReleasesEverything) {
         FakeProcess process;
         bool psapiLoads = true;
         bool psapiExports = true;
-        std::wstring systemFolder = L"C:\\windows\\system32";
+        const wchar_t* systemFolder = L"C:\\windows\\system32";
         bool noWindow = false;
         int libraryRequests = 1;
     };
     const std::wstring image = L"\\Device\\HarddiskVolume1\\x.exe";
+    const std::wstring tooLong = L"\\" + std::wstring(259, L'x');
     const Row rows[] = {
         {"access refused", {.imagePath = image, .accessDenied = true}, true, true,
          L"C:\\windows\\system32", false, 0},
@@ -120,7 +121,7 @@ TEST(ImagePath, EveryFailureGivesAnEmptyPathAndReleasesEverything) {
         {"Psapi.dll does not load", {.imagePath = image}, false, true},
         {"Psapi.dll lacks the export", {.imagePath = image}, true, false},
         {"process exited: image unreadable", {.imagePath = image, .exited = true}},
-        {"image path of 260 characters", {.imagePath = L"\\" + std::wstring(259, L'x')}},
+        {"image path of 260 characters", {.imagePath = tooLong}},
         {"system folder unknown: nothing loaded by bare name", {.imagePath = image}, true, true,
          L"", false, 0},
     };
