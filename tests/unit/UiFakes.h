@@ -59,6 +59,29 @@ public:
     int closeRequests = 0;
 };
 
+// The editor's window: bounds and caption as plain data; ShowModal records
+// the showing and returns at once, as if the user closed it.
+class FakeEditorWindow : public platform::EditorWindow {
+public:
+    platform::WindowHandle Handle() const override { return handle; }
+    platform::Bounds GetBounds() const override { return bounds; }
+    void SetLeft(int left) override { bounds.left = left; }
+    void SetTop(int top) override { bounds.top = top; }
+    void SetWidth(int width) override { bounds.width = width; }
+    void SetHeight(int height) override { bounds.height = height; }
+    void SetCaption(const std::wstring& text) override { caption = text; }
+    void UseMenuFontFace() override { menuFontFace = true; }
+    void ShowModal() override { ++modalShowings; }
+    void Close() override { ++closes; }
+
+    platform::WindowHandle handle = 0;
+    platform::Bounds bounds{0, 0, 551, 289};
+    std::wstring caption;
+    bool menuFontFace = false;
+    int modalShowings = 0;
+    int closes = 0;
+};
+
 // The main form's components as its definition sets them: nothing checked,
 // "　常時" disabled, hint "pelnora", timer off.
 struct FakeMainFormComponents {

@@ -1,0 +1,364 @@
+// The watcher: hook dispatch, the create and destroy handlers, the handled-
+// window list, and the custom maximized size applied by the create step and
+// the always-mode timer.
+#include <gtest/gtest.h>
+
+#include "platform/fake/FakeDesktop.h"
+#include "ui/MaxConfig.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+#include "watch/Hook.h"
+
+namespace pelnora {
+namespace {
+
+using platform::kEventObjectCreate;
+using platform::kEventObjectDestroy;
+using platform::kSwShowMaximized;
+using platform::kWsMaximizeBox;
+using platform::Rect;
+using platform::WindowHandle;
+using platform::fake::FakeWindow;
+using platform::fake::kWsChild;
+using platform::fake::WindowCall;
+
+constexpr std::uint32_t kEventObjectShow = 0x8002;
+constexpr std::uint32_t kEventObjectFocus = 0x8005;
+
+class WatcherTest : public ::testing::Test {
+protected:
+    WatcherTest() : form(f.platform, parts.Refs()), editor(f.platform, editorWindow) {
+        monitor0 = f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        monitor1 = f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
+        ui::mainForm = &form;
+        ui::MaxConfigForm = &editor;
+        watch::InstallWinEventHook(f.desktop);
+    }
+    ~WatcherTest() override {
+        watch::RemoveWinEventHook(f.desktop);
+        watch::HookHandle = 0;
+        ui::mainForm = nullptr;
+        ui::MaxConfigForm = nullptr;
+    }
+
+    // An ordinary application window of another process on monitor 0.
+    WindowHandle AddAppWindow(FakeWindow w = {}) {
+        if (w.title == FakeWindow{}.title) w.title = L"Untitled - Editor";
+        return f.desktop.AddWindow(w);
+    }
+    void SetSlot(int i, int left, int top, int width, int height) {
+        editor.MLeft[i] = left;
+        editor.MTop[i] = top;
+        editor.MWidth[i] = width;
+        editor.MHeight[i] = height;
+    }
+    std::vector<std::wstring> Listed() const { return form.ListBoxHandle.Items(); }
+
+    platform::fake::FakePlatform f;
+    testing::FakeMainFormComponents parts;
+    testing::FakeEditorWindow editorWindow;
+    ui::TmainForm form;
+    ui::TMaxConfigForm editor;
+    platform::MonitorId monitor0 = 0;
+    platform::MonitorId monitor1 = 0;
+};
+
+TEST_F(WatcherTest, OnlyCreateAndDestroyActAndOnlyWhileWatching) {
+    struct Row {
+        const char* name;
+        std::uint32_t event;
+        bool stopped;
+        bool maximized;
+        bool listedAfter;  // the window was listed before the event
+    };
+    const Row rows[] = {
+        {"create", kEventObjectCreate, false, true, true},
+        {"create while stopped", kEventObjectCreate, true, false, false},
+        {"destroy", kEventObjectDestroy, false, false, false},
+        {"destroy while stopped", kEventObjectDestroy, true, false, true},
+        {"show", kEventObjectShow, false, false, true},
+        {"focus", kEventObjectFocus, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WindowHandle fresh = AddAppWindow();
+        const WindowHandle listed = AddAppWindow();
+        form.ListBoxHandle.Clear();
+        form.ListBoxHandle.Add(ui::HandleList::HandleText(listed));
+        parts.PPStop.SetChecked(row.stopped);
+        f.desktop.ClearCalls();
+
+        const WindowHandle target = row.event == kEventObjectCreate ? fresh : listed;
+        f.desktop.Fire(row.event, target);
+
+        EXPECT_EQ(f.desktop.IsZoomed(fresh), row.maximized);
+        EXPECT_EQ(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(listed)) >= 0,
+                  row.listedAfter);
+        if (!row.maximized) EXPECT_TRUE(f.desktop.Calls().empty());
+    }
+}
+
+TEST_F(WatcherTest, MaximizesANewWindowOnceAndRecordsIt) {
+    const WindowHandle h = AddAppWindow();
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+
+    // The user restores it; later events inside it leave it alone.
+    f.desktop.ShowWindow(h, platform::fake::kSwRestore);
+    f.desktop.ClearCalls();
+    const WindowHandle child = f.desktop.AddWindow(
+        {.parent = h, .style = kWsChild | platform::kWsVisible, .title = L"OK"});
+    f.desktop.Fire(kEventObjectCreate, child);
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(f.desktop.Calls().empty());
+    EXPECT_FALSE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(Listed().size(), 1u);
+}
+
+TEST_F(WatcherTest, AWindowAlreadyMaximizedIsNotRecordedUntilItIsRestored) {
+    const WindowHandle h = AddAppWindow({.maximized = true});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(f.desktop.Calls().empty());
+
+    f.desktop.Window(h)->maximized = false;
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+}
+
+TEST_F(WatcherTest, WindowsThatDoNotQualifyAreLeftAsTheyAre) {
+    const std::uint32_t noMaximizeBox = platform::fake::kWsOverlappedWindow & ~kWsMaximizeBox;
+    struct Row {
+        const char* name;
+        FakeWindow window;
+    };
+    const Row rows[] = {
+        {"no maximize box", {.style = noMaximizeBox, .title = L"Dialog"}},
+        {"hidden", {.title = L"Hidden", .visible = false}},
+        {"minimized", {.title = L"Minimized", .minimized = true}},
+        {"disabled", {.title = L"Disabled", .enabled = false}},
+        {"untitled", {.title = L""}},
+        {"Program Manager", {.title = L"Program Manager"}},
+        {"drag image", {.title = L"Drag", .className = L"SysDragImage"}},
+        {"left beyond 9999", {.title = L"Far", .rect = {10000, 0, 10640, 480}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WindowHandle h = f.desktop.AddWindow(row.window);
+        f.desktop.ClearCalls();
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_TRUE(f.desktop.Calls().empty());
+        EXPECT_TRUE(Listed().empty());
+    }
+}
+
+TEST_F(WatcherTest, AChildControlsEventMaximizesItsTopLevelWindow) {
+    const WindowHandle top = AddAppWindow();
+    const WindowHandle edit = f.desktop.AddWindow(
+        {.parent = top, .style = kWsChild | platform::kWsVisible, .title = L""});
+    f.desktop.Fire(kEventObjectCreate, edit);
+    EXPECT_TRUE(f.desktop.IsZoomed(top));
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(top)}));
+}
+
+TEST_F(WatcherTest, AnApplicationOwnerIsMaximizedFirstAndNotRecorded) {
+    const WindowHandle owner = AddAppWindow({.title = L"App", .className = L"TApplication"});
+    const WindowHandle h = AddAppWindow({.owner = owner, .title = L"Main"});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(owner, kSwShowMaximized),
+                                              WindowCall::Show(h, kSwShowMaximized)}));
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+
+    // An owner of another class is not touched.
+    const WindowHandle other = AddAppWindow({.title = L"Other", .className = L"Tapplication"});
+    const WindowHandle h2 = AddAppWindow({.owner = other, .title = L"Main 2"});
+    f.desktop.ClearCalls();
+    f.desktop.Fire(kEventObjectCreate, h2);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h2, kSwShowMaximized)}));
+}
+
+TEST_F(WatcherTest, DestroyLooksUpTheHandleItselfNeverItsTopLevelWindow) {
+    const WindowHandle top = AddAppWindow();
+    const WindowHandle child = f.desktop.AddWindow(
+        {.parent = top, .style = kWsChild | platform::kWsVisible, .title = L"OK"});
+    f.desktop.Fire(kEventObjectCreate, top);
+    f.desktop.Fire(kEventObjectDestroy, child);
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(top)}));
+
+    f.desktop.Fire(kEventObjectDestroy, top);
+    EXPECT_TRUE(Listed().empty());
+
+    // Counted as new at its next create event.
+    f.desktop.ShowWindow(top, platform::fake::kSwRestore);
+    f.desktop.ClearCalls();
+    f.desktop.Fire(kEventObjectCreate, top);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(top, kSwShowMaximized)}));
+}
+
+TEST_F(WatcherTest, EntriesOfVanishedWindowsAreDroppedWhenAnotherIsAdded) {
+    // No destroy event arrives for the first window, as under Wine.
+    const WindowHandle gone = AddAppWindow();
+    f.desktop.Fire(kEventObjectCreate, gone);
+    f.desktop.DestroyWindow(gone);
+    const WindowHandle kept = AddAppWindow();
+    f.desktop.Fire(kEventObjectCreate, kept);
+    const WindowHandle next = AddAppWindow();
+    f.desktop.DestroyWindow(kept);
+    f.desktop.Fire(kEventObjectCreate, next);
+    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(next)}));
+}
+
+TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
+    const WindowHandle h = AddAppWindow();
+    f.desktop.DestroyWindow(h);
+    f.desktop.Fire(kEventObjectCreate, h);
+    f.desktop.Fire(kEventObjectDestroy, h);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(f.desktop.Calls().empty());
+}
+
+TEST(HandleTextTest, IsTheUnsignedDecimalValue) {
+    struct Row {
+        WindowHandle handle;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        {0x1A2, L"418"},
+        {0x7FFFFFFF, L"2147483647"},
+        {0x80000000, L"2147483648"},
+        {0xFFFFFFFF, L"4294967295"},
+        {static_cast<WindowHandle>(-1), sizeof(WindowHandle) == 8 ? L"18446744073709551615"
+                                                                  : L"4294967295"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ui::HandleList::HandleText(row.handle), row.text);
+    }
+}
+
+TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
+    platform::fake::FakeDesktop desktop;
+    watch::HookHandle = 0;
+    watch::RemoveWinEventHook(desktop);  // nothing installed: nothing happens
+    EXPECT_EQ(watch::HookHandle, 0u);
+
+    watch::InstallWinEventHook(desktop);
+    const auto first = watch::HookHandle;
+    watch::InstallWinEventHook(desktop);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(watch::HookHandle, first);
+    EXPECT_EQ(desktop.HookCount(), 1);
+
+    watch::RemoveWinEventHook(desktop);
+    EXPECT_EQ(watch::HookHandle, 0u);
+    EXPECT_EQ(desktop.HookCount(), 0);
+
+    desktop.SetHookFails(true);
+    watch::InstallWinEventHook(desktop);
+    EXPECT_EQ(watch::HookHandle, 0u);
+    EXPECT_EQ(desktop.HookCount(), 0);
+}
+
+// The custom maximized size.
+
+TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
+    parts.PPChange.SetChecked(true);
+    SetSlot(0, 10, 20, 800, 600);
+    SetSlot(1, 2000, 30, 900, 700);
+    const WindowHandle left = AddAppWindow();
+    const WindowHandle right = AddAppWindow({.title = L"Right", .rect = {2000, 100, 2600, 500}});
+
+    f.desktop.Fire(kEventObjectCreate, left);
+    f.desktop.Fire(kEventObjectCreate, right);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(left, kSwShowMaximized),
+                                              WindowCall::Move(left, 10, 20, 800, 600),
+                                              WindowCall::Show(right, kSwShowMaximized),
+                                              WindowCall::Move(right, 2000, 30, 900, 700)}));
+    EXPECT_TRUE(f.desktop.IsZoomed(left));
+
+    // Without the always mode a later tick leaves it alone.
+    f.desktop.SetForeground(left);
+    f.desktop.ClearCalls();
+    form.TimerTimer();
+    EXPECT_TRUE(f.desktop.Calls().empty());
+}
+
+TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {
+    parts.PPChange.SetChecked(true);
+    parts.PPAlways.SetChecked(true);
+    SetSlot(0, 10, 20, 800, 600);
+    const WindowHandle h = AddAppWindow({.maximized = true});
+    f.desktop.SetForeground(h);
+
+    form.TimerTimer();
+    form.TimerTimer();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
+                                              WindowCall::Move(h, 10, 20, 800, 600)}));
+
+    struct Row {
+        const char* name;
+        FakeWindow window;
+    };
+    const Row rows[] = {
+        {"restored", {.title = L"Restored"}},
+        {"excluded", {.title = L"Drag", .className = L"SysDragImage", .maximized = true}},
+        {"disabled", {.title = L"Disabled", .enabled = false, .maximized = true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        f.desktop.SetForeground(f.desktop.AddWindow(row.window));
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_TRUE(f.desktop.Calls().empty());
+    }
+    SCOPED_TRACE("no foreground window");
+    f.desktop.SetForeground(0);
+    form.TimerTimer();
+    EXPECT_TRUE(f.desktop.Calls().empty());
+}
+
+TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
+    SetSlot(0, 10, 20, 800, 600);
+    const WindowHandle maximized = AddAppWindow({.maximized = true});
+    f.desktop.SetForeground(maximized);
+    struct Row {
+        bool stop, change, always;
+        bool tickMoves, createMoves;
+    };
+    const Row rows[] = {
+        {false, true, true, true, true},   {false, true, false, false, true},
+        {false, false, true, false, false}, {true, true, true, false, false},
+        {true, true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "stop " << row.stop << " change " << row.change
+                                          << " always " << row.always);
+        parts.PPStop.SetChecked(row.stop);
+        parts.PPChange.SetChecked(row.change);
+        parts.PPAlways.SetChecked(row.always);
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_EQ(!f.desktop.Calls().empty(), row.tickMoves);
+
+        const WindowHandle fresh = AddAppWindow();
+        f.desktop.ClearCalls();
+        f.desktop.Fire(kEventObjectCreate, fresh);
+        const bool moved = !f.desktop.Calls().empty() &&
+                           f.desktop.Calls().back().kind == WindowCall::Kind::Move;
+        EXPECT_EQ(moved, row.createMoves);
+    }
+}
+
+TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {
+    for (int i = 2; i < 11; ++i) {
+        f.desktop.AddMonitor({3200 + (i - 2) * 500, 0, 3700 + (i - 2) * 500, 800});
+    }
+    parts.PPChange.SetChecked(true);
+    const WindowHandle h = AddAppWindow({.title = L"Eleventh", .rect = {7300, 100, 7600, 500}});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
+}
+
+}  // namespace
+}  // namespace pelnora
