@@ -1,0 +1,172 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace pelnora::platform {
+
+namespace {
+
+std::function<void(const std::wstring&)>& BeforeReplaceHook() {
+    static std::function<void(const std::wstring&)> hook;
+    return hook;
+}
+
+// Wide characters are UTF-32 here; file names are UTF-8.
+std::optional<std::string> ToNative(const std::wstring& path) {
+    std::string out;
+    for (const wchar_t wc : path) {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+FileOutcome Failed(const std::string& step, int error) {
+    return FileOutcome{false, step + ": " + std::generic_category().message(error)};
+}
+
+FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)}; }
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : FFd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    int Get() const { return FFd; }
+    // Closes now and reports the result, which for a written file matters.
+    int Close() { return ::close(std::exchange(FFd, -1)); }
+
+private:
+    int FFd;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::wstring& path) {
+    const auto native = ToNative(path);
+    struct stat st {};
+    return native && ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::string& bytes) {
+    const auto native = ToNative(path);
+    if (!native) return Failed("the file name is not valid Unicode");
+    // Non-blocking, so that a pipe in place of the file cannot hang the open.
+    Descriptor fd(::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0) return Failed("opening failed", errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) return Failed("reading its size failed", errno);
+    if (!S_ISREG(st.st_mode)) return Failed("it is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return Failed("reading failed", errno);
+        }
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes)
+            return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return FileOutcome{};
+}
+
+FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
+    static unsigned counter = 0;
+    const auto target = ToNative(path);
+    if (!target || target->empty()) return Failed("the file name is not valid");
+
+    std::wstring tempPath;
+    std::string temp;
+    int fdValue = -1;
+    for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
+        tempPath = path + L".~" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter) + L".tmp";
+        temp = *ToNative(tempPath);
+        fdValue = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fdValue < 0 && errno != EEXIST) return Failed("creating the temporary file failed", errno);
+    }
+    if (fdValue < 0) return Failed("creating the temporary file failed", EEXIST);
+    Descriptor fd(fdValue);
+
+    const auto abandon = [&](FileOutcome outcome) {
+        fd.Close();
+        ::unlink(temp.c_str());
+        return outcome;
+    };
+    if (!WriteAll(fd.Get(), bytes)) return abandon(Failed("writing the temporary file failed", errno));
+    // Keep the permissions of the file that is replaced.
+    struct stat old {};
+    if (::stat(target->c_str(), &old) == 0) ::fchmod(fd.Get(), old.st_mode & 07777);
+    if (::fsync(fd.Get()) != 0) return abandon(Failed("flushing the temporary file failed", errno));
+    if (fd.Close() != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return Failed("closing the temporary file failed", error);
+    }
+    try {
+        if (const auto& hook = BeforeReplaceHook()) hook(tempPath);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::rename(temp.c_str(), target->c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return Failed("replacing the file failed", error);
+    }
+    // Make the rename itself durable; the content already is.
+    const std::size_t slash = target->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) ::fsync(dir.Get());
+    return FileOutcome{};
+}
+
+void SetBeforeReplaceHook(std::function<void(const std::wstring& tempPath)> hook) {
+    BeforeReplaceHook() = std::move(hook);
+}
+
+}  // namespace pelnora::platform

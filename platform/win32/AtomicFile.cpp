@@ -1,0 +1,131 @@
+#include "platform/AtomicFile.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/win32/Handles.h"
+
+namespace pelnora::platform {
+
+namespace {
+
+std::function<void(const std::wstring&)>& BeforeReplaceHook() {
+    static std::function<void(const std::wstring&)> hook;
+    return hook;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                              nullptr);
+    return out;
+}
+
+// The system's text for an error code, in UTF-8, with the code.
+FileOutcome Failed(const std::string& step, DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    std::string message = step + ": ";
+    message += text.empty() ? std::string("system error") : ToUtf8(text);
+    message += " (" + std::to_string(error) + ")";
+    return FileOutcome{false, std::move(message)};
+}
+
+FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)}; }
+
+}  // namespace
+
+bool IsExistingFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::string& bytes) {
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Failed("opening failed", ::GetLastError());
+    const win32::UniqueHandle file(h);
+    // A console, pipe or device in place of the file could block or never end.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Failed("it is not a regular file");
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) return Failed("reading its size failed", ::GetLastError());
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+        return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return Failed("reading failed", ::GetLastError());
+        if (got == 0) break;
+        if (bytes.size() + got > maxBytes) return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
+        bytes.append(buffer, got);
+    }
+    return FileOutcome{};
+}
+
+FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
+    static unsigned counter = 0;
+    if (path.empty()) return Failed("the file name is empty");
+
+    std::wstring temp;
+    win32::UniqueHandle file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + L".~" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+        const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            file.reset(h);
+            break;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return Failed("creating the temporary file failed", error);
+    }
+    if (!file) return Failed("creating the temporary file failed", ERROR_FILE_EXISTS);
+
+    const auto abandon = [&](FileOutcome outcome) {
+        file.reset();
+        ::DeleteFileW(temp.c_str());
+        return outcome;
+    };
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const DWORD chunk = static_cast<DWORD>(rest.size() < (1u << 30) ? rest.size() : (1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), rest.data(), chunk, &written, nullptr))
+            return abandon(Failed("writing the temporary file failed", ::GetLastError()));
+        rest.remove_prefix(written);
+    }
+    if (!::FlushFileBuffers(file.get()))
+        return abandon(Failed("flushing the temporary file failed", ::GetLastError()));
+    file.reset();
+    try {
+        if (const auto& hook = BeforeReplaceHook()) hook(temp);
+    } catch (...) {
+        ::DeleteFileW(temp.c_str());
+        throw;
+    }
+    if (!::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temp.c_str());
+        return Failed("replacing the file failed", error);
+    }
+    return FileOutcome{};
+}
+
+void SetBeforeReplaceHook(std::function<void(const std::wstring& tempPath)> hook) {
+    BeforeReplaceHook() = std::move(hook);
+}
+
+}  // namespace pelnora::platform

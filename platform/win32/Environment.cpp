@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "settings/Environment.h"
+#include "settings/Errors.h"
+
+namespace pelnora::settings {
+
+std::wstring ExpandEnvironmentReferences(const std::wstring& text) {
+    // Asked once for the size and once for the text; a variable that grows
+    // in between only costs another round.
+    for (;;) {
+        const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+        if (needed == 0) throw EOSError("The environment references of a settings text cannot be expanded");
+        std::wstring out(needed, L'\0');
+        const DWORD written = ::ExpandEnvironmentStringsW(text.c_str(), out.data(), needed);
+        if (written == 0) throw EOSError("The environment references of a settings text cannot be expanded");
+        if (written <= needed) {
+            out.resize(written - 1);  // the count includes the terminator
+            return out;
+        }
+    }
+}
+
+}  // namespace pelnora::settings

@@ -1,0 +1,131 @@
+// The XML document object model under the settings file, over pugixml:
+// counted references to a document and its nodes, the single-text-child
+// rule, exact name lookup (first match in document order), appending at the
+// end, a modified mark, strict loading and a fixed, linear serialisation.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "settings/Errors.h"
+
+namespace pelnora::settings {
+
+class DomDocument;
+using DomDocumentRef = std::shared_ptr<DomDocument>;
+class XMLNodeList;
+
+enum class XMLNodeKind { Element, Text, CData, Comment, ProcessingInstruction, Other };
+
+// A counted reference to one node of a document. It keeps the document
+// alive; a node removed from the tree stays valid (it is kept aside, not
+// freed). The empty reference names no node.
+class XMLNode {
+public:
+    XMLNode() = default;
+
+    bool IsEmpty() const { return !FNode; }
+    explicit operator bool() const { return !IsEmpty(); }
+    friend bool operator==(const XMLNode& a, const XMLNode& b) { return a.FNode == b.FNode; }
+
+    XMLNodeKind Kind() const;
+    // The element's name, a processing instruction's target, or "#text",
+    // "#cdata-section", "#comment".
+    std::wstring NodeName() const;
+    bool HasChildNodes() const;
+    XMLNodeList ChildNodes() const;
+    // Navigation in document order; the empty reference past the end.
+    XMLNode FirstChild() const;
+    XMLNode NextSibling() const;
+
+    // An element holding no child node reads as the empty text; one holding
+    // a single text or CDATA node reads as that node's text; any other fails
+    // with EXMLDocError. A text-like node reads as its own value.
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+
+    // The empty text for a missing attribute.
+    std::wstring Attribute(const std::wstring& name) const;
+    bool HasAttribute(const std::wstring& name) const;
+    void SetAttribute(const std::wstring& name, const std::wstring& value);
+
+    // Appends a new element as the last child; EXMLDocError for a name that
+    // is no XML name or a node that cannot hold elements.
+    XMLNode AddChild(const std::wstring& name);
+
+    const DomDocumentRef& OwnerDocument() const { return FDocument; }
+
+private:
+    friend class DomDocument;
+    friend class XMLNodeList;
+    XMLNode(DomDocumentRef document, pugi::xml_node node) : FDocument(std::move(document)), FNode(node) {}
+    pugi::xml_node Checked() const;
+
+    DomDocumentRef FDocument;
+    pugi::xml_node FNode;
+};
+
+// The child nodes of one node, live: every call looks at the tree as it is.
+class XMLNodeList {
+public:
+    int Count() const;
+    // EListError for an index outside 0 to Count() - 1.
+    XMLNode Get(int index) const;
+    // The first child of that name, or the empty reference.
+    XMLNode FindNode(const std::wstring& name) const;
+    // The first child of that name; EXMLDocError naming it when there is none.
+    XMLNode Node(const std::wstring& name) const;
+    // Removes the first child of that name with all inside it; nothing when
+    // there is none.
+    void Delete(const std::wstring& name);
+
+private:
+    friend class XMLNode;
+    explicit XMLNodeList(XMLNode parent) : FParent(std::move(parent)) {}
+    XMLNode FParent;
+};
+
+class DomDocument : public std::enable_shared_from_this<DomDocument> {
+public:
+    // A document holding only the root element; the modified mark is clear.
+    static DomDocumentRef CreateNew(const std::wstring& fileName, const std::wstring& rootName);
+    // Parses text; EDOMParseError when it is not well-formed. The file name
+    // only names the source in messages.
+    static DomDocumentRef Parse(std::string_view bytes, const std::wstring& fileName);
+    // Reads and parses the file; EFileError when it cannot be read.
+    static DomDocumentRef LoadFromFile(const std::wstring& fileName);
+
+    DomDocument(const DomDocument&) = delete;
+    DomDocument& operator=(const DomDocument&) = delete;
+
+    XMLNode DocumentElement();
+    const std::wstring& FileName() const { return FFileName; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool modified) { FModified = modified; }
+
+    // The whole document as UTF-8 text: the declaration (version "1.0",
+    // encoding "utf-8"), one element a line indented by tabs, LF breaks.
+    std::string SaveToString() const;
+    // Writes SaveToString() over the file in one step and clears the mark;
+    // EFileError (mark kept) when it cannot.
+    void SaveToFile();
+
+    // Bigger files are refused before they are read.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+private:
+    friend class XMLNode;
+    friend class XMLNodeList;
+    DomDocument() = default;
+    void Detach(pugi::xml_node node);
+
+    pugi::xml_document FDoc;
+    pugi::xml_node FDetached;  // keeps removed nodes alive; never saved
+    std::wstring FFileName;
+    bool FModified = false;
+};
+
+}  // namespace pelnora::settings
