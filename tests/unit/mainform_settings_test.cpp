@@ -1,0 +1,188 @@
+// The main form and the settings file: the two switches read at creation
+// and written by the close query, and what a broken file leaves behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/fake/FakeDesktop.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+#include "watch/Hook.h"
+#include "wintools/Quorvane.h"
+
+namespace pelnora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings folder of its own for each test.
+class MainFormSettingsTest : public ::testing::Test {
+protected:
+    MainFormSettingsTest() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("pelnora-mainform-" + std::string(test->name()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(dir_);
+        savedDir_ = wintools::UserSettingsDir;
+        // With the trailing separator, as the program keeps it.
+        wintools::UserSettingsDir = (dir_ / "").wstring();
+    }
+    ~MainFormSettingsTest() override {
+        watch::RemoveWinEventHook(f.desktop);
+        watch::HookHandle = 0;
+        wintools::UserSettingsDir = savedDir_;
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path File() const { return dir_ / "pelnora.xml"; }
+    void WriteFile(const std::string& text) const {
+        std::ofstream(File(), std::ios::binary) << text;
+    }
+    std::string ReadFile() const {
+        std::ifstream in(File(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    platform::fake::FakePlatform f;
+
+private:
+    fs::path dir_;
+    std::wstring savedDir_;
+};
+
+// The same file text with a Tray node of the given content.
+std::string TrayFile(const std::string& content) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray>" + content +
+           "</Tray></root>\n";
+}
+
+TEST_F(MainFormSettingsTest, FirstStartWithoutAFileWatchesWithBothSwitchesOff) {
+    testing::FakeMainFormComponents parts;
+    ui::TmainForm form(f.platform, parts.Refs());
+
+    form.FormCreate();
+
+    EXPECT_FALSE(parts.PPStop.Checked());
+    EXPECT_FALSE(parts.PPChange.Checked());
+    EXPECT_FALSE(parts.PPAlways.Checked());
+    EXPECT_FALSE(parts.PPAlways.Enabled());
+    EXPECT_EQ(parts.TrayIcon.Hint(), L"pelnora");
+    EXPECT_NE(watch::HookHandle, 0u);
+    EXPECT_EQ(f.desktop.HookCount(), 1);
+    EXPECT_TRUE(parts.Timer.Enabled());
+    // Creation only reads: the switches are not written.
+    EXPECT_EQ(ReadFile().find("Change"), std::string::npos);
+
+    form.FormDestroy();
+    EXPECT_EQ(watch::HookHandle, 0u);
+    EXPECT_EQ(f.desktop.HookCount(), 0);
+}
+
+TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
+    struct Row {
+        const char* name;
+        bool change;
+        bool always;
+        bool stop;
+    };
+    const Row rows[] = {
+        {"both off", false, false, false},
+        {"change only, stopped", true, false, true},
+        {"always kept while change is off", false, true, false},
+        {"both on, stopped", true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            testing::FakeMainFormComponents parts;
+            ui::TmainForm form(f.platform, parts.Refs());
+            form.FormCreate();
+            parts.PPChange.SetChecked(row.change);
+            parts.PPAlways.SetChecked(row.always);
+            parts.PPStop.SetChecked(row.stop);
+            bool canClose = true;
+            form.FormCloseQuery(canClose);
+            EXPECT_TRUE(canClose);
+            form.FormDestroy();
+        }
+        testing::FakeMainFormComponents parts;
+        ui::TmainForm form(f.platform, parts.Refs());
+        form.FormCreate();
+        EXPECT_EQ(parts.PPChange.Checked(), row.change);
+        EXPECT_EQ(parts.PPAlways.Checked(), row.always);
+        EXPECT_EQ(parts.PPAlways.Enabled(), row.change);
+        EXPECT_FALSE(parts.PPStop.Checked());
+        EXPECT_EQ(parts.TrayIcon.Hint(), L"pelnora");
+        form.FormDestroy();
+    }
+}
+
+struct BrokenFile {
+    const char* name;
+    std::string text;
+    bool changeAfterCreate;  // a good Change is read before Always fails
+    bool breaksWriting;      // the close query cannot write over it either
+};
+
+const BrokenFile kBrokenFiles[] = {
+    {"not well-formed", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray>", false, true},
+    {"change is no truth value", TrayFile("<Change Type=\"2\">yes</Change>"), false, false},
+    {"always is no truth value",
+     TrayFile("<Change Type=\"2\">-1</Change><Always Type=\"2\">maybe</Always>"), true, false},
+    {"change holds an element", TrayFile("<Change><On/></Change>"), false, true},
+};
+
+TEST_F(MainFormSettingsTest, CreationWithABrokenFileRaisesAndLeavesNoWatching) {
+    for (const BrokenFile& row : kBrokenFiles) {
+        SCOPED_TRACE(row.name);
+        WriteFile(row.text);
+        testing::FakeMainFormComponents parts;
+        ui::TmainForm form(f.platform, parts.Refs());
+
+        EXPECT_THROW(form.FormCreate(), std::exception);
+
+        EXPECT_EQ(parts.PPChange.Checked(), row.changeAfterCreate);
+        EXPECT_FALSE(parts.PPAlways.Checked());
+        EXPECT_FALSE(parts.PPAlways.Enabled());
+        EXPECT_EQ(watch::HookHandle, 0u);
+        EXPECT_EQ(f.desktop.HookCount(), 0);
+        EXPECT_FALSE(parts.Timer.Enabled());
+        EXPECT_EQ(ReadFile(), row.text);
+    }
+}
+
+TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
+    for (const BrokenFile& row : kBrokenFiles) {
+        SCOPED_TRACE(row.name);
+        WriteFile(row.text);
+        {
+            testing::FakeMainFormComponents parts;
+            ui::TmainForm form(f.platform, parts.Refs());
+            parts.PPChange.SetChecked(true);
+            bool canClose = true;
+            if (row.breaksWriting) {
+                EXPECT_THROW(form.FormCloseQuery(canClose), std::exception);
+                EXPECT_EQ(ReadFile(), row.text);
+                continue;
+            }
+            // An unreadable value is simply written over.
+            form.FormCloseQuery(canClose);
+        }
+        testing::FakeMainFormComponents parts;
+        ui::TmainForm form(f.platform, parts.Refs());
+        form.FormCreate();
+        EXPECT_TRUE(parts.PPChange.Checked());
+        EXPECT_FALSE(parts.PPAlways.Checked());
+        form.FormDestroy();
+    }
+}
+
+}  // namespace
+}  // namespace pelnora
