@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, on Debian 12 as root:
+#   scripts/test.sh
+# 1. scripts/install-deps.sh and scripts/build.sh all;
+# 2. the native build's tests;
+# 3. the windows build's tests (unit and end-to-end) under Wine, in a harness
+#    session (private displays and Wine prefixes, see tests/harness/session)
+#    that is torn down however the run ends.
+# Exit status 0 only if both builds built and every test passed. Logs go to
+# build/test-logs/, screenshots of the end-to-end tests to
+# build/windows/tests/e2e/artifacts/.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+started=$SECONDS
+logs="$root/build/test-logs"
+jobs="$(nproc)"
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "dependencies"
+bash scripts/install-deps.sh || { echo "test.sh: installing the dependencies failed" >&2; exit 1; }
+step "build (native and windows)"
+bash scripts/build.sh all || { echo "test.sh: the build failed" >&2; exit 1; }
+mkdir -p "$logs"
+
+step "native tests"
+ctest --test-dir build/native --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$logs/native.log"
+native_rc=${PIPESTATUS[0]}
+
+step "windows tests under Wine"
+session_rc=0
+session_env="$(tests/harness/session start)" || session_rc=$?
+windows_rc=1
+if ((session_rc == 0)); then
+  eval "$session_env"
+  # shellcheck disable=SC2064
+  trap "tests/harness/session stop '$PELNORA_SESSION'" EXIT
+  trap 'exit 130' INT TERM
+  ctest --test-dir build/windows --output-on-failure --no-tests=error -j "$jobs" --timeout 300 2>&1 |
+    tee "$logs/windows.log"
+  windows_rc=${PIPESTATUS[0]}
+  tests/harness/session stop "$PELNORA_SESSION"
+  trap - EXIT INT TERM
+else
+  echo "test.sh: the Wine test session did not start" >&2
+fi
+
+step "summary"
+summarize() {
+  local name="$1" log="$2" rc="$3"
+  echo "$name:"
+  if [ -f "$log" ]; then
+    grep -E 'tests passed|tests failed out of|Total Test time|No tests were found|Errors while running CTest' "$log" |
+      sed 's/^/  /'
+    sed -n '/The following tests FAILED:/,/^Errors while running/p' "$log" | sed 's/^/  /'
+  fi
+  echo "  exit status $rc"
+}
+summarize "native" "$logs/native.log" "$native_rc"
+summarize "windows (Wine)" "$logs/windows.log" "$windows_rc"
+artifacts="$root/build/windows/tests/e2e/artifacts"
+[ -d "$artifacts" ] && echo "screenshots: $artifacts"
+echo "whole run: $((SECONDS - started)) s"
+
+((native_rc == 0 && windows_rc == 0)) || exit 1
