@@ -73,7 +73,7 @@ TEST_F(WatcherTest, OnlyCreateAndDestroyActAndOnlyWhileWatching) {
     };
     const Row rows[] = {
         {"create", kEventObjectCreate, false, true, true},
-        {"create while stopped", kEventObjectCreate, true, false, false},
+        {"create while stopped", kEventObjectCreate, true, false, true},
         {"destroy", kEventObjectDestroy, false, false, false},
         {"destroy while stopped", kEventObjectDestroy, true, false, true},
         {"show", kEventObjectShow, false, false, true},
