@@ -48,12 +48,12 @@ public:
     virtual std::uint32_t SystemDirectoryLength() = 0;
     virtual std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) = 0;
     // LoadLibraryW by full path; null when it does not load.
-    virtual std::unique_ptr<Library> LoadLibrary(const std::wstring& path) = 0;
+    virtual std::unique_ptr<Library> LoadLibraryFrom(const std::wstring& path) = 0;
 
     // GetLogicalDrives: bit 0 for A, bit 25 for Z.
     virtual std::uint32_t LogicalDrives() = 0;
     // QueryDosDeviceW(drive name, 260): the first name of the list.
-    virtual std::optional<std::wstring> QueryDosDevice(const std::wstring& driveName) = 0;
+    virtual std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) = 0;
     // SetErrorMode: sets the mode and gives the previous one.
     virtual std::uint32_t SetErrorMode(std::uint32_t mode) = 0;
     // GetDiskFreeSpaceExW on a drive root: success exactly when it is ready.
@@ -71,7 +71,7 @@ public:
     // An existing folder, or a link to one.
     virtual bool DirectoryExists(const std::wstring& path) = 0;
     // CreateDirectoryW without security attributes, one level.
-    virtual bool CreateDirectory(const std::wstring& path) = 0;
+    virtual bool MakeDirectory(const std::wstring& path) = 0;
     // CreateMutexW(no attributes, not owned, name). Null when it already
     // existed (another instance) or could not be created.
     virtual std::unique_ptr<NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) = 0;

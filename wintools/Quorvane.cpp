@@ -218,7 +218,7 @@ std::wstring GetWindowProcessImagePath(System& s, WindowHandle h) {
     // Only ever the system's own copy: a bare name would search the current
     // folder and the PATH.
     if (folder.empty()) return {};
-    const std::unique_ptr<platform::Library> psapi = s.LoadLibrary(folder + L"Psapi.dll");
+    const std::unique_ptr<platform::Library> psapi = s.LoadLibraryFrom(folder + L"Psapi.dll");
     if (!psapi || !psapi->HasProcessImageFileName()) return {};
 
     std::wstring result = psapi->ProcessImageFileName(*process).value_or(std::wstring{});
@@ -230,7 +230,7 @@ std::wstring GetWindowProcessImagePath(System& s, WindowHandle h) {
     for (int i = 0; i < 26; ++i) {
         if ((drives & (std::uint32_t{1} << i)) == 0) continue;
         const std::wstring driveName{static_cast<wchar_t>(L'A' + i), L':'};
-        const std::optional<std::wstring> device = s.QueryDosDevice(driveName);
+        const std::optional<std::wstring> device = s.DosDeviceName(driveName);
         if (!device || device->empty()) continue;
         if (StartsWith(result, *device + L"\\")) {
             result = driveName + result.substr(device->size());
@@ -310,9 +310,9 @@ bool PrepareSettingsFolder(System& s, const std::wstring& appName) {
         return false;
     }
     std::wstring dir = base + L"\\Quorvane";
-    if (!s.DirectoryExists(dir)) s.CreateDirectory(dir);
+    if (!s.DirectoryExists(dir)) s.MakeDirectory(dir);
     dir += L"\\" + appName;
-    if (!s.DirectoryExists(dir)) s.CreateDirectory(dir);
+    if (!s.DirectoryExists(dir)) s.MakeDirectory(dir);
     UserSettingsDir = dir + L"\\";
     return s.DirectoryExists(UserSettingsDir);
 }

@@ -250,7 +250,7 @@ public:
         psapiLoads_ = loads;
         psapiHasExport_ = hasExport;
     }
-    // Every path LoadLibrary was asked for, in order.
+    // Every path LoadLibraryFrom was asked for, in order.
     const std::vector<std::wstring>& LibraryRequests() const { return libraryRequests_; }
 
     // --- Drives ---------------------------------------------------------
@@ -291,9 +291,9 @@ public:
     std::uint32_t SystemDirectoryLength() override;
     std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;
     // Loads only "Psapi.dll" in the system folder, by its full path.
-    std::unique_ptr<Library> LoadLibrary(const std::wstring& path) override;
+    std::unique_ptr<Library> LoadLibraryFrom(const std::wstring& path) override;
     std::uint32_t LogicalDrives() override;
-    std::optional<std::wstring> QueryDosDevice(const std::wstring& driveName) override;
+    std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;
     bool DiskFreeSpace(const std::wstring& root) override;
     std::wstring FullPathName(const std::wstring& path) override;
@@ -301,7 +301,7 @@ public:
     bool FileExists(const std::wstring& path) override;
     std::wstring ShellFolderPath(int csidl) override;
     bool DirectoryExists(const std::wstring& path) override;
-    bool CreateDirectory(const std::wstring& path) override;
+    bool MakeDirectory(const std::wstring& path) override;
     std::unique_ptr<NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override;
 
     // Used by the fake's library object.

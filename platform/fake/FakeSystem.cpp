@@ -272,7 +272,7 @@ bool FakeSystem::DirectoryExists(const std::wstring& path) {
     return node != nullptr && node->folder;
 }
 
-bool FakeSystem::CreateDirectory(const std::wstring& path) {
+bool FakeSystem::MakeDirectory(const std::wstring& path) {
     ++counts_.createDirectory;
     auto parsed = Parse(path);
     if (!parsed || parsed->parts.empty()) return false;
@@ -328,7 +328,7 @@ std::optional<std::wstring> FakeSystem::SystemDirectory(std::uint32_t bufferChar
     return systemFolder_;
 }
 
-std::unique_ptr<Library> FakeSystem::LoadLibrary(const std::wstring& path) {
+std::unique_ptr<Library> FakeSystem::LoadLibraryFrom(const std::wstring& path) {
     ++counts_.loadLibrary;
     libraryRequests_.push_back(path);
     if (!psapiLoads_ || systemFolder_.empty()) return nullptr;
@@ -345,7 +345,7 @@ std::uint32_t FakeSystem::LogicalDrives() {
     return mask;
 }
 
-std::optional<std::wstring> FakeSystem::QueryDosDevice(const std::wstring& driveName) {
+std::optional<std::wstring> FakeSystem::DosDeviceName(const std::wstring& driveName) {
     ++counts_.queryDosDevice;
     if (driveName.size() != 2 || driveName[1] != L':') return std::nullopt;
     const auto it = drives_.find(FoldChar(driveName[0]));

@@ -76,7 +76,7 @@ std::optional<std::wstring> Win32System::SystemDirectory(std::uint32_t bufferCha
     return std::wstring(buffer.data(), n);
 }
 
-std::unique_ptr<platform::Library> Win32System::LoadLibrary(const std::wstring& path) {
+std::unique_ptr<platform::Library> Win32System::LoadLibraryFrom(const std::wstring& path) {
     HMODULE module = ::LoadLibraryW(path.c_str());
     if (!module) return nullptr;
     return std::make_unique<Win32Library>(module);
@@ -84,7 +84,7 @@ std::unique_ptr<platform::Library> Win32System::LoadLibrary(const std::wstring& 
 
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
 
-std::optional<std::wstring> Win32System::QueryDosDevice(const std::wstring& driveName) {
+std::optional<std::wstring> Win32System::DosDeviceName(const std::wstring& driveName) {
     wchar_t buffer[kPathChars + 1] = {};
     if (::QueryDosDeviceW(driveName.c_str(), buffer, kPathChars) == 0) return std::nullopt;
     return std::wstring(buffer);  // the first name of the NUL-separated list
@@ -131,7 +131,7 @@ bool Win32System::DirectoryExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Win32System::CreateDirectory(const std::wstring& path) {
+bool Win32System::MakeDirectory(const std::wstring& path) {
     return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
 }
 

@@ -11,9 +11,9 @@ public:
     std::unique_ptr<platform::Process> OpenProcess(std::uint32_t pid) override;
     std::uint32_t SystemDirectoryLength() override;
     std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;
-    std::unique_ptr<platform::Library> LoadLibrary(const std::wstring& path) override;
+    std::unique_ptr<platform::Library> LoadLibraryFrom(const std::wstring& path) override;
     std::uint32_t LogicalDrives() override;
-    std::optional<std::wstring> QueryDosDevice(const std::wstring& driveName) override;
+    std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;
     bool DiskFreeSpace(const std::wstring& root) override;
     std::wstring FullPathName(const std::wstring& path) override;
@@ -21,7 +21,7 @@ public:
     bool FileExists(const std::wstring& path) override;
     std::wstring ShellFolderPath(int csidl) override;
     bool DirectoryExists(const std::wstring& path) override;
-    bool CreateDirectory(const std::wstring& path) override;
+    bool MakeDirectory(const std::wstring& path) override;
     std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override;
 };
 

@@ -182,9 +182,9 @@ TEST(FakeSystem, FileSystemKnowsLongAndShortNames) {
     EXPECT_TRUE(s.DirectoryExists(L"C:\\Program Files\\"));
     EXPECT_TRUE(s.DirectoryExists(L"C:\\"));
     EXPECT_FALSE(s.FileExists(L"C:\\Program Files"));
-    EXPECT_FALSE(s.CreateDirectory(L"C:\\missing\\child"));
-    EXPECT_FALSE(s.CreateDirectory(L"C:\\PROGRA~1"));
-    EXPECT_TRUE(s.CreateDirectory(L"C:\\PROGRA~1\\New"));
+    EXPECT_FALSE(s.MakeDirectory(L"C:\\missing\\child"));
+    EXPECT_FALSE(s.MakeDirectory(L"C:\\PROGRA~1"));
+    EXPECT_TRUE(s.MakeDirectory(L"C:\\PROGRA~1\\New"));
     EXPECT_TRUE(s.DirectoryExists(L"C:\\Program Files\\new"));
     EXPECT_EQ(s.FullPathName(L"C:/a/./b/../c"), L"C:\\a\\c");
     EXPECT_EQ(s.FullPathName(L"\\Device\\X"), L"C:\\Device\\X");
