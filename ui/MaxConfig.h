@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
@@ -14,12 +15,15 @@ namespace pelnora::ui {
 class TMaxConfigForm {
 public:
     static constexpr int kSlotCount = 10;
+    // Steps of the 縦/横 buttons, in pixels.
+    static constexpr int kSizeStep = 50;
 
     TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window);
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
     void FormShow();
+    // Saves the table; also asked by the host before a log-off or shutdown.
     void FormCloseQuery(bool& canClose);
     void WMEXITSIZEMOVE();
     void TBResetClick();
@@ -30,12 +34,23 @@ public:
     void TBOKClick();
     void TBCancelClick();
 
-    // Shows the editor modally; returns when it has closed.
+    // Shows the editor modally; returns when it has closed. A second call
+    // while it is shown does nothing.
     void ShowModal();
+    // Asks the close query (which saves), then hides the window and ends the
+    // modal showing. When the save fails the editor closes all the same and
+    // the error leaves as an exception for the host to show; the table in
+    // memory keeps its values.
+    void Close();
 
-    // The slot of a monitor index, or false for an index without a slot.
+    // The slot of a monitor index, or false for an index without a slot
+    // (below 0, or 10 and above) and for a slot with no width or height:
+    // those monitors get no custom size.
     bool Slot(int monitorIndex, platform::Bounds& out) const;
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
+
+    // The editor's caption for a monitor index.
+    static std::wstring CaptionFor(int monitorIndex);
 
     std::array<std::int32_t, kSlotCount> MTop{};
     std::array<std::int32_t, kSlotCount> MLeft{};
@@ -43,8 +58,16 @@ public:
     std::array<std::int32_t, kSlotCount> MHeight{};
 
 private:
+    // Monitor i's work area grown by the sizing frame on every side; false
+    // when there is no monitor i.
+    bool WorkAreaRectangle(int monitorIndex, platform::Bounds& out);
+    void Recompute();
+    void ApplyBounds(const platform::Bounds& bounds);
+    int WindowMonitorIndex();
+
     platform::Platform& platform_;
     platform::EditorWindow& window_;
+    bool showing_ = false;
     std::array<bool, kSlotCount> FInit{};
 };
 

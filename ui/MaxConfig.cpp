@@ -1,0 +1,221 @@
+#include "ui/MaxConfig.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "settings/XMLIniFiles.h"
+#include "ui/main.h"
+#include "wintools/Quorvane.h"
+
+namespace pelnora::ui {
+
+using platform::Bounds;
+using platform::Metric;
+
+TMaxConfigForm* MaxConfigForm = nullptr;
+
+namespace {
+
+constexpr wchar_t kWindowNode[] = L"/Window";
+
+std::wstring Key(const wchar_t* word, int slot) { return word + std::to_wstring(slot); }
+
+bool HasSlot(int monitorIndex) {
+    return monitorIndex >= 0 && monitorIndex < TMaxConfigForm::kSlotCount;
+}
+
+std::size_t At(int slot) { return static_cast<std::size_t>(slot); }
+
+// A size step that never wraps and never asks for a negative size; the
+// window manager's minimum tracking size is the real lower bound.
+int Stepped(int size, int delta) {
+    const long long next = static_cast<long long>(size) + delta;
+    return static_cast<int>(
+        std::clamp<long long>(next, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Ends the modal showing's bookkeeping on every path out of ShowModal.
+class ShowingFlag {
+public:
+    explicit ShowingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ShowingFlag() { flag_ = false; }
+    ShowingFlag(const ShowingFlag&) = delete;
+    ShowingFlag& operator=(const ShowingFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+TMaxConfigForm::TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window)
+    : platform_(platform), window_(window) {}
+
+std::wstring TMaxConfigForm::CaptionFor(int monitorIndex) {
+    return L"pelnora - モニタ" + std::to_wstring(static_cast<long long>(monitorIndex) + 1) +
+           L"の最大化サイズを指定";
+}
+
+bool TMaxConfigForm::Slot(int monitorIndex, Bounds& out) const {
+    if (!HasSlot(monitorIndex)) return false;
+    const std::size_t i = At(monitorIndex);
+    // An empty rectangle is what a failed load leaves behind (entries not
+    // read stay 0); moving windows to it would shrink them to nothing.
+    if (MWidth[i] <= 0 || MHeight[i] <= 0) return false;
+    out = {MLeft[i], MTop[i], MWidth[i], MHeight[i]};
+    return true;
+}
+
+int TMaxConfigForm::WindowMonitorIndex() {
+    return wintools::GetMonitorIndexOfWindow(platform_, window_.Handle());
+}
+
+bool TMaxConfigForm::WorkAreaRectangle(int monitorIndex, Bounds& out) {
+    auto& screen = platform_.screen;
+    if (monitorIndex < 0 || monitorIndex >= screen.MonitorCount()) return false;
+    const platform::Rect w = screen.Monitor(monitorIndex).workArea;
+    auto& desktop = platform_.desktop;
+    // Each metric is asked afresh: a theme or DPI change may have altered it.
+    out.left = w.left - desktop.SystemMetric(Metric::CxFrame);
+    out.top = w.top - desktop.SystemMetric(Metric::CyFrame);
+    out.width = std::abs(w.right - w.left) + 2 * desktop.SystemMetric(Metric::CxFrame);
+    out.height = std::abs(w.bottom - w.top) + 2 * desktop.SystemMetric(Metric::CyFrame);
+    return true;
+}
+
+void TMaxConfigForm::FormCreate() {
+    // The defaults are the window's bounds at creation.
+    const Bounds defaults = window_.GetBounds();
+    {
+        // Only read: nothing is written back. A value that cannot be read
+        // raises and ends the load there; later entries keep false or 0.
+        settings::TXMLIniFile ini(SettingsFileName());
+        ini.OpenNode(kWindowNode, true);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            const std::size_t i = At(slot);
+            FInit[i] = ini.ReadBool(Key(L"Initial", slot), true);
+            MTop[i] = ini.ReadInteger(Key(L"Top", slot), defaults.top);
+            MLeft[i] = ini.ReadInteger(Key(L"Left", slot), defaults.left);
+            MHeight[i] = ini.ReadInteger(Key(L"Height", slot), defaults.height);
+            MWidth[i] = ini.ReadInteger(Key(L"Width", slot), defaults.width);
+        }
+        ini.CloseNode();
+    }
+    window_.UseMenuFontFace();
+}
+
+void TMaxConfigForm::Recompute() {
+    // Work areas change while the program runs (a taskbar moved or resized),
+    // so the monitor list is read afresh.
+    platform_.screen.Invalidate();
+    const int count = std::min(platform_.screen.MonitorCount(), kSlotCount);
+    for (int slot = 0; slot < count; ++slot) {
+        const std::size_t i = At(slot);
+        if (!FInit[i]) continue;
+        Bounds r;
+        if (!WorkAreaRectangle(slot, r)) continue;
+        MLeft[i] = r.left;
+        MTop[i] = r.top;
+        MWidth[i] = r.width;
+        MHeight[i] = r.height;
+    }
+}
+
+void TMaxConfigForm::FormShow() {
+    Recompute();
+    const int index = WindowMonitorIndex();
+    Bounds target;
+    // A monitor beyond the table, or an empty slot, has no rectangle to
+    // show: the editor opens on the monitor's work area instead.
+    if (Slot(index, target) || WorkAreaRectangle(index, target)) {
+        window_.SetLeft(target.left);
+        window_.SetTop(target.top);
+        window_.SetHeight(target.height);
+        window_.SetWidth(target.width);
+    }
+    window_.SetCaption(CaptionFor(index));
+}
+
+void TMaxConfigForm::FormCloseQuery(bool& canClose) {
+    settings::TXMLIniFile ini(SettingsFileName());
+    ini.OpenNode(kWindowNode, true);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::size_t i = At(slot);
+        ini.WriteBool(Key(L"Initial", slot), FInit[i]);
+        ini.WriteInteger(Key(L"Left", slot), MLeft[i]);
+        ini.WriteInteger(Key(L"Top", slot), MTop[i]);
+        ini.WriteInteger(Key(L"Width", slot), MWidth[i]);
+        ini.WriteInteger(Key(L"Height", slot), MHeight[i]);
+    }
+    ini.CloseNode();
+    ini.UpdateFile();
+    canClose = true;
+}
+
+void TMaxConfigForm::WMEXITSIZEMOVE() { window_.SetCaption(CaptionFor(WindowMonitorIndex())); }
+
+void TMaxConfigForm::TBResetClick() {
+    platform_.screen.Invalidate();
+    Bounds r;
+    if (!WorkAreaRectangle(WindowMonitorIndex(), r)) return;
+    window_.SetLeft(r.left);
+    window_.SetTop(r.top);
+    window_.SetWidth(r.width);
+    window_.SetHeight(r.height);
+}
+
+void TMaxConfigForm::TBHeightM50Click() {
+    window_.SetHeight(Stepped(window_.GetBounds().height, -kSizeStep));
+}
+
+void TMaxConfigForm::TBHeightP50Click() {
+    window_.SetHeight(Stepped(window_.GetBounds().height, kSizeStep));
+}
+
+void TMaxConfigForm::TBWidthM50Click() {
+    window_.SetWidth(Stepped(window_.GetBounds().width, -kSizeStep));
+}
+
+void TMaxConfigForm::TBWidthP50Click() {
+    window_.SetWidth(Stepped(window_.GetBounds().width, kSizeStep));
+}
+
+void TMaxConfigForm::TBOKClick() {
+    const int index = WindowMonitorIndex();
+    // On a monitor without a slot there is nothing to store into.
+    if (HasSlot(index)) {
+        const Bounds b = window_.GetBounds();
+        const std::size_t i = At(index);
+        FInit[i] = false;
+        MLeft[i] = b.left;
+        MTop[i] = b.top;
+        MHeight[i] = b.height;
+        MWidth[i] = b.width;
+    }
+    Close();
+}
+
+void TMaxConfigForm::TBCancelClick() { Close(); }
+
+void TMaxConfigForm::ShowModal() {
+    if (showing_) return;
+    ShowingFlag flag(showing_);
+    FormShow();
+    window_.ShowModal();
+}
+
+void TMaxConfigForm::Close() {
+    bool canClose = true;
+    try {
+        FormCloseQuery(canClose);
+    } catch (...) {
+        // An editor that refused to close over an unwritable file would hold
+        // the whole program modal: it closes, and the error is still shown.
+        window_.Close();
+        throw;
+    }
+    if (canClose) window_.Close();
+}
+
+}  // namespace pelnora::ui
