@@ -239,7 +239,9 @@ public:
     void AddProcess(std::uint32_t pid, std::wstring imagePath) {
         AddProcess(pid, FakeProcess{std::move(imagePath)});
     }
-    void AddProcess(std::uint32_t pid, FakeProcess process) { processes_[pid] = std::move(process); }
+    void AddProcess(std::uint32_t pid, FakeProcess process) {
+        processes_[pid] = std::move(process);
+    }
     // nullptr when no such process.
     FakeProcess* ProcessInfo(std::uint32_t pid);
     // L"C:\\windows\\system32" until set; empty makes GetSystemDirectoryW fail.

@@ -25,7 +25,8 @@ std::vector<std::wstring> SplitParts(const std::wstring& s) {
     std::size_t start = 0;
     while (start <= s.size()) {
         const auto end = s.find(L'\\', start);
-        parts.push_back(s.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        const auto count = end == std::wstring::npos ? std::wstring::npos : end - start;
+        parts.push_back(s.substr(start, count));
         if (end == std::wstring::npos) break;
         start = end + 1;
     }
@@ -127,7 +128,8 @@ std::wstring FakeSystem::FullPathName(const std::wstring& input) {
         head = path.substr(0, 2);
         if (path.size() >= 3 && path[2] == L'\\') {
             rest = path.substr(3);
-        } else if (currentDirectory_.size() >= 2 && FoldChar(currentDirectory_[0]) == FoldChar(path[0])) {
+        } else if (currentDirectory_.size() >= 2 &&
+                   FoldChar(currentDirectory_[0]) == FoldChar(path[0])) {
             // Relative to the drive's current folder.
             return FullPathName(currentDirectory_ + L"\\" + path.substr(2));
         } else {

@@ -49,7 +49,8 @@ TEST(FakeDesktop, DestroyTakesChildrenAndOwnedWindowsAlong) {
 
 TEST(FakeDesktop, TextsReadThroughA260CharacterBuffer) {
     FakeDesktop d;
-    const auto h = d.AddWindow({.title = std::wstring(300, L't'), .className = std::wstring(270, L'c')});
+    const auto h =
+        d.AddWindow({.title = std::wstring(300, L't'), .className = std::wstring(270, L'c')});
     EXPECT_EQ(d.WindowText(h), std::wstring(259, L't'));
     EXPECT_EQ(d.WindowTextLength(h), 300);
     EXPECT_EQ(d.ClassName(h), std::wstring(259, L'c'));
@@ -150,7 +151,8 @@ TEST(FakeDesktop, HooksAreRecordedAndFired) {
     d.UnhookWinEvent(hook);
     EXPECT_EQ(d.HookCount(), 0);
     d.Fire(kEventObjectDestroy, 0x42);
-    EXPECT_EQ(g_events, (std::vector<std::pair<std::uint32_t, WindowHandle>>{{kEventObjectCreate, 0x42}}));
+    const std::vector<std::pair<std::uint32_t, WindowHandle>> expected{{kEventObjectCreate, 0x42}};
+    EXPECT_EQ(g_events, expected);
     d.SetHookFails(true);
     EXPECT_EQ(d.SetWinEventHook(&Record), HookId{0});
     EXPECT_EQ(d.HookCount(), 0);

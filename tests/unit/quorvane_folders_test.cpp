@@ -14,10 +14,13 @@ using platform::fake::FakePlatform;
 TEST(SpecialFolder, IndexSelectsTheShellFolderOfTheTable) {
     const int csidls[] = {0x05, 0x1A, 0x1C, 0x23, 0x27, 0x2E};
     FakePlatform f;
-    for (const int csidl : csidls) f.system.SetShellFolder(csidl, L"C:\\folder" + std::to_wstring(csidl));
+    for (const int csidl : csidls) {
+        f.system.SetShellFolder(csidl, L"C:\\folder" + std::to_wstring(csidl));
+    }
     for (int index = 0; index < 6; ++index) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(GetSpecialFolderPath(f.system, index), L"C:\\folder" + std::to_wstring(csidls[index]));
+        EXPECT_EQ(GetSpecialFolderPath(f.system, index),
+                  L"C:\\folder" + std::to_wstring(csidls[index]));
     }
     f.system.ResetCounts();
     EXPECT_EQ(GetSpecialFolderPath(f.system, -1), L"");

@@ -60,7 +60,8 @@ TEST_F(WindowTests, FindTopLevelWindowStopsAtFirstParentedCaptionedVisibleWindow
         const auto middle = g.desktop.AddWindow(
             {.parent = top, .style = row.middleStyle, .visible = row.middleVisible});
         const auto child = g.desktop.AddWindow({.parent = middle, .style = row.childStyle});
-        const WindowHandle expected = row.expect == Self ? child : row.expect == Middle ? middle : top;
+        const WindowHandle expected =
+            row.expect == Self ? child : row.expect == Middle ? middle : top;
         EXPECT_EQ(FindTopLevelWindow(g.platform, child), expected);
     }
 }
@@ -162,8 +163,8 @@ TEST_F(WindowTests, CheckNormalWindowNamesTheFirstFailedStep) {
         {"minimized", {.minimized = true}, false, NormalCheck::Minimized},
         {"off every monitor, flag set", {.rect = offEveryMonitor}, true, NormalCheck::OffScreen},
         {"off every monitor, flag clear", {.rect = offEveryMonitor}, false, NormalCheck::Normal},
-        {"maximized off every monitor, flag set", {.rect = offEveryMonitor, .maximized = true}, true,
-         NormalCheck::Normal},
+        {"maximized off every monitor, flag set", {.rect = offEveryMonitor, .maximized = true},
+         true, NormalCheck::Normal},
         {"parked but not minimized, flag set", {.rect = {-32000, -32000, -31840, -31972}}, true,
          NormalCheck::NoBounds},
         {"parked but not minimized, flag clear", {.rect = {-32000, -32000, -31840, -31972}}, false,
@@ -285,7 +286,8 @@ TEST_F(WindowTests, ExclusionTableMatchesCleanedTitleClassAndExecutable) {
     const std::wstring app = L"\\Device\\HarddiskVolume1\\apps\\app.exe";
     const std::wstring explorer = L"\\Device\\HarddiskVolume1\\Windows\\explorer.exe";
     const Row rows[] = {
-        {"view slider", L"\u8868\u793A\u30B9\u30E9\u30A4\u30C0\u30FC \u30B3\u30F3\u30C8\u30ED\u30FC\u30EB",
+        {"view slider",
+         L"\u8868\u793A\u30B9\u30E9\u30A4\u30C0\u30FC \u30B3\u30F3\u30C8\u30ED\u30FC\u30EB",
          L"ViewControlClass", app, 1},
         {"drag image", L"Drag", L"SysDragImage", app, 2},
         {"drag image, trailing blank", L"Drag ", L"SysDragImage", app, 2},
@@ -320,7 +322,8 @@ TEST_F(WindowTests, ExclusionTableMatchesCleanedTitleClassAndExecutable) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ++pid;
-        f.system.AddProcess(pid, FakeProcess{.imagePath = row.image, .accessDenied = row.image.empty()});
+        f.system.AddProcess(
+            pid, FakeProcess{.imagePath = row.image, .accessDenied = row.image.empty()});
         const auto h = Add({.title = row.title, .className = row.className, .processId = pid});
         std::wstring path, title, className;
         EXPECT_EQ(CheckTargetWindow(p, h, path, title, className),
