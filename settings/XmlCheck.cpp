@@ -102,19 +102,37 @@ private:
         return IsXmlNameStartChar(CodePointAt(pos, length));
     }
 
-    // A Name at the cursor; its bytes.
+    // A Name at the cursor; its bytes. ASCII, by far the common case, is
+    // looked up without decoding.
     std::string_view Name(const char* what) {
         const std::size_t start = FPos;
         std::size_t length = 1;
-        if (AtEnd() || !IsXmlNameStartChar(CodePointAt(FPos, length)))
+        if (AtEnd() || !IsXmlNameStartChar(static_cast<unsigned char>(FText[FPos]) < 0x80
+                                               ? static_cast<unsigned char>(FText[FPos])
+                                               : CodePointAt(FPos, length)))
             Fail(std::string("invalid ") + what, start);
         FPos += length;
         while (!AtEnd()) {
+            const auto b = static_cast<unsigned char>(FText[FPos]);
+            if (b < 0x80) {
+                if (!IsXmlNameChar(b)) break;
+                ++FPos;
+                continue;
+            }
             const char32_t c = CodePointAt(FPos, length);
             if (!IsXmlNameChar(c)) break;
             FPos += length;
         }
         return FText.substr(start, FPos - start);
+    }
+
+    // Moves to the next byte that is one of the stops, or to the end.
+    template <char... Stops>
+    void SkipTo() {
+        const char* p = FText.data() + FPos;
+        const char* const end = FText.data() + FText.size();
+        while (p != end && ((*p != Stops) && ...)) ++p;
+        FPos = static_cast<std::size_t>(p - FText.data());
     }
 
     void CheckEncodingAndChars() {
@@ -287,22 +305,23 @@ private:
         const char quote = FText[FPos];
         const std::size_t start = FPos++;
         for (;;) {
+            if (quote == '"') {
+                SkipTo<'"', '<', '&'>();
+            } else {
+                SkipTo<'\'', '<', '&'>();
+            }
             if (AtEnd()) Fail("unterminated attribute value", start);
             const char c = FText[FPos];
             if (c == quote) break;
             if (c == '<') Fail("\"<\" is not allowed in an attribute value", FPos);
-            if (c == '&') {
-                Reference();
-            } else {
-                ++FPos;
-            }
+            Reference();
         }
         ++FPos;
     }
 
     // A start tag at '<'. Returns true when it was an empty-element tag.
     bool StartTag() {
-        ++FPos;
+        const std::size_t start = FPos++;
         const std::string_view name = Name("element name");
         FNames.clear();
         FNameSet.clear();
@@ -317,7 +336,7 @@ private:
                 FOpen.emplace_back(name.data() - FText.data(), name.size());
                 return false;
             }
-            if (AtEnd()) Fail("unterminated start tag", FPos);
+            if (AtEnd()) Fail("unterminated start tag", start);
             if (!space) Fail("expected \">\", \"/>\" or a blank before the next attribute", FPos);
             const std::size_t at = FPos;
             const std::string_view attribute = Name("attribute name");
@@ -382,10 +401,11 @@ private:
                 }
             } else if (c == '&') {
                 Reference();
-            } else if (c == ']' && StartsWith("]]>")) {
-                Fail("\"]]>\" is not allowed in text", FPos);
-            } else {
+            } else if (c == ']') {
+                if (StartsWith("]]>")) Fail("\"]]>\" is not allowed in text", FPos);
                 ++FPos;
+            } else {
+                SkipTo<'<', '&', ']'>();
             }
         }
     }

@@ -18,7 +18,7 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 
 // Indentation stops growing here, so that saving a pathologically deep
 // document stays linear in its size.
-constexpr std::size_t kMaxIndent = 64;
+constexpr std::size_t kMaxIndent = 16;
 
 constexpr std::size_t kSourceChars = 40;
 
@@ -214,8 +214,12 @@ EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& erro
         DecodeUtf8(bytes, lineEnd, length);
         lineEnd += length;
     }
-    // Re-encoded so that the message is valid UTF-8 even for garbage input.
-    std::string source = WideToUtf8Lossy(Utf8ToWide(bytes.substr(lineStart, lineEnd - lineStart)));
+    // Re-encoded so that the message is valid UTF-8 and free of control
+    // characters even for garbage input.
+    std::wstring wide = Utf8ToWide(bytes.substr(lineStart, lineEnd - lineStart));
+    for (wchar_t& c : wide)
+        if (c < 0x20 && c != L'\t') c = 0xFFFD;
+    std::string source = WideToUtf8Lossy(wide);
     const std::string what = fileName.empty() ? std::string("The settings text")
                                               : "The settings file " + Quoted(WideToUtf8Lossy(fileName));
     std::string message = what + " is not well-formed XML: " + error.reason + ".\nLine " + std::to_string(line) +
