@@ -43,7 +43,8 @@ TFormatSettings ReadUserFormatSettings() {
 
 SystemDateParse ParseDateWithSystem(const std::wstring& text, double& value) {
     DATE date = 0;
-    const HRESULT result = ::VarDateFromStr(text.c_str(), LOCALE_USER_DEFAULT, 0, &date);
+    std::wstring buffer = text;  // the API takes a non-const string
+    const HRESULT result = ::VarDateFromStr(buffer.data(), LOCALE_USER_DEFAULT, 0, &date);
     if (SUCCEEDED(result)) {
         value = date;
         return SystemDateParse::Parsed;
