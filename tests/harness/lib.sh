@@ -55,9 +55,9 @@ harness_session_create() {
   gcc -shared -fPIC -O2 -Wall -Wl,-soname,libXinerama.so.1 \
     -o "$s/lib/libXinerama.so.1" "$support_dir/xinerama-heads.c" ||
     harness_die "cannot compile the stand-in Xinerama library (gcc)"
-  x86_64-w64-mingw32-gcc -municode -O2 -s -o "$s/bin/desktop-keeper.exe" \
+  x86_64-w64-mingw32-gcc-posix -municode -O2 -s -o "$s/bin/desktop-keeper.exe" \
     "$support_dir/desktop-keeper.c" ||
-    harness_die "cannot compile the desktop keeper (x86_64-w64-mingw32-gcc)"
+    harness_die "cannot compile the desktop keeper (x86_64-w64-mingw32-gcc-posix)"
 
   # wineboot needs no display; the user's display must not be touched.
   t0="$(harness_now)"
@@ -157,21 +157,22 @@ harness_wineserver_socket() {
 
 # Makes group $2 of session $1 ready unless it is: a full copy of the base
 # prefix set to the group's mode, its own Xvfb, a persistent wineserver,
-# warmed up, and a keeper on its desktop. Parallel callers wait on a lock.
+# warmed up, and a keeper on its desktop. Parallel callers wait on a lock;
+# flock -o keeps the lock's descriptor out of the processes started here,
+# which outlive the call.
 harness_group_ensure() {
+  local s="$1" g="$2"
+  [ -f "$s/groups/$g/ready" ] && return 0
+  flock -o "$s/groups/$g.lock" "$harness_dir/session" _group "$s" "$g"
+}
+
+# The locked part of harness_group_ensure.
+harness_group_ensure_locked() {
   local s="$1" g="$2"
   local gd="$s/groups/$g"
   [ -f "$gd/ready" ] && return 0
-  local lock
-  exec {lock}>"$s/groups/$g.lock"
-  flock "$lock"
-  if [ -f "$gd/ready" ]; then
-    exec {lock}>&-
-    return 0
-  fi
   [ -e "$gd" ] && harness_die "test group '$g' was left half made in $gd (see its setup.log); stop the session and start a new one"
   harness_group_create "$s" "$g" "$gd"
-  exec {lock}>&-
 }
 
 harness_group_create() {
