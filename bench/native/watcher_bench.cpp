@@ -1,0 +1,181 @@
+// Per-event cost of the watcher on the in-memory desktop. Every figure is
+// read against the first one, an empty callback reached through the same
+// kind of pointer as the hook's, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/fake/FakeDesktop.h"
+#include "ui/MaxConfig.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+#include "watch/Hook.h"
+#include "wintools/Quorvane.h"
+
+namespace pelnora {
+namespace {
+
+using platform::WindowHandle;
+using platform::WinEventCallback;
+using platform::fake::FakeWindow;
+using platform::fake::kWsChild;
+
+// EVENT_OBJECT_LOCATIONCHANGE: by far the most frequent event of a desktop.
+constexpr std::uint32_t kEventObjectLocationChange = 0x800B;
+
+__attribute__((noinline)) void EmptyCallback(platform::HookId, std::uint32_t, WindowHandle,
+                                             std::int32_t, std::int32_t, std::uint32_t,
+                                             std::uint32_t) {
+    benchmark::ClobberMemory();
+}
+
+// The system calls the hook through a pointer; so do we, one the compiler
+// cannot see through.
+WinEventCallback volatile g_callback = nullptr;
+
+void CallHook(std::uint32_t event, WindowHandle hwnd) {
+    const WinEventCallback callback = g_callback;
+    callback(0x7001, event, hwnd, 0, 0, 1234, 5678);
+}
+
+// A desktop with one monitor, one ordinary window of a process whose image
+// lies on C:, the two forms, and the hook installed.
+struct World {
+    World() : form(f.platform, parts.Refs()), editor(f.platform, editorWindow) {
+        f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
+        f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
+        f.system.AddFile(L"C:\\Program Files\\Editor\\editor.exe");
+        f.system.AddProcess(7, L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
+        window = f.desktop.AddWindow({.title = L"Untitled - Editor", .processId = 7});
+        child = f.desktop.AddWindow(
+            {.parent = window, .style = kWsChild | platform::kWsVisible, .title = L"OK", .processId = 7});
+        narrow = f.desktop.AddWindow(
+            {.title = L"Narrow", .rect = {100, 100, 110, 400}, .processId = 7});
+        for (int i = 0; i < 4; ++i) {
+            editor.MLeft[i] = 10;
+            editor.MTop[i] = 10;
+            editor.MWidth[i] = 1200;
+            editor.MHeight[i] = 900;
+        }
+        ui::mainForm = &form;
+        ui::MaxConfigForm = &editor;
+        watch::InstallWinEventHook(f.desktop);
+    }
+    ~World() {
+        watch::RemoveWinEventHook(f.desktop);
+        ui::mainForm = nullptr;
+        ui::MaxConfigForm = nullptr;
+    }
+    // Puts the window back as it was before it was maximized.
+    void Restore() {
+        FakeWindow* w = f.desktop.Window(window);
+        w->maximized = false;
+        w->rect = {100, 100, 740, 580};
+        form.ListBoxHandle.Clear();
+        f.desktop.ClearCalls();
+    }
+
+    platform::fake::FakePlatform f;
+    testing::FakeMainFormComponents parts;
+    testing::FakeEditorWindow editorWindow;
+    ui::TmainForm form;
+    ui::TMaxConfigForm editor;
+    WindowHandle window = 0;
+    WindowHandle child = 0;
+    WindowHandle narrow = 0;
+};
+
+void BM_Baseline_EmptyCallback(benchmark::State& state) {
+    g_callback = &EmptyCallback;
+    for (auto _ : state) CallHook(kEventObjectLocationChange, 0x10010);
+}
+
+void BM_WinEventProc_IgnoredEvent(benchmark::State& state) {
+    World world;
+    g_callback = &watch::WinEventProc;
+    for (auto _ : state) CallHook(kEventObjectLocationChange, world.window);
+}
+
+void BM_WinEventProc_CreateWhileStopped(benchmark::State& state) {
+    World world;
+    world.parts.PPStop.SetChecked(true);
+    g_callback = &watch::WinEventProc;
+    for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
+}
+
+void BM_IsTargetWindow_FailsStep6(benchmark::State& state) {
+    World world;
+    std::wstring path, title, className;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            wintools::IsTargetWindow(world.f.platform, world.narrow, path, title, className));
+    }
+}
+
+void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
+    World world;
+    std::wstring path, title, className;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            wintools::IsTargetWindow(world.f.platform, world.window, path, title, className));
+    }
+    if (path != L"C:\\Program Files\\Editor\\editor.exe") state.SkipWithError("identity not reached");
+}
+
+// The whole road of a new window's create event: dispatch, qualification,
+// list, maximize. Arg 1: custom size on, so the move to the slot runs too.
+void BM_CreateHandler_NewWindow(benchmark::State& state) {
+    World world;
+    world.parts.PPChange.SetChecked(state.range(0) != 0);
+    g_callback = &watch::WinEventProc;
+    for (auto _ : state) {
+        world.Restore();
+        CallHook(platform::kEventObjectCreate, world.window);
+    }
+    if (world.form.ListBoxHandle.Count() != 1) state.SkipWithError("window not handled");
+}
+
+// The most common create event: a control made inside a window that is
+// already maximized and listed.
+void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
+    World world;
+    g_callback = &watch::WinEventProc;
+    CallHook(platform::kEventObjectCreate, world.window);
+    world.f.desktop.ClearCalls();
+    for (auto _ : state) CallHook(platform::kEventObjectCreate, world.child);
+    if (!world.f.desktop.Calls().empty()) state.SkipWithError("handled window maximized again");
+}
+
+// The first event of a window under Wine: it is still hidden.
+void BM_CreateHandler_HiddenWindow(benchmark::State& state) {
+    World world;
+    world.f.desktop.Window(world.window)->visible = false;
+    g_callback = &watch::WinEventProc;
+    for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
+}
+
+double P95(const std::vector<double>& v) {
+    std::vector<double> s(v);
+    std::sort(s.begin(), s.end());
+    const auto r = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(s.size())));
+    return s[std::clamp<std::size_t>(r, 1, s.size()) - 1];
+}
+
+#define PELNORA_BENCH(fn) BENCHMARK(fn)->ComputeStatistics("p95", P95)
+
+PELNORA_BENCH(BM_Baseline_EmptyCallback);
+PELNORA_BENCH(BM_WinEventProc_IgnoredEvent);
+PELNORA_BENCH(BM_WinEventProc_CreateWhileStopped);
+PELNORA_BENCH(BM_IsTargetWindow_FailsStep6);
+PELNORA_BENCH(BM_IsTargetWindow_ReachesIdentity);
+PELNORA_BENCH(BM_CreateHandler_NewWindow)->Arg(0)->Arg(1);
+PELNORA_BENCH(BM_CreateHandler_ChildOfHandledWindow);
+PELNORA_BENCH(BM_CreateHandler_HiddenWindow);
+
+}  // namespace
+}  // namespace pelnora
+
+BENCHMARK_MAIN();
