@@ -382,6 +382,9 @@ Pelnora Pelnora::Start(Millis deadline) {
             "pelnora.exe showed no main window \"TmainForm\"" +
             (code ? " (it ended with exit code " + std::to_string(*code) + ")" : std::string(" in time")));
     }
+    // The window exists before its hook is installed; the process idles for
+    // input only once both forms are made and the message loop runs.
+    WaitForInputIdle(p.process_.Handle(), static_cast<DWORD>(deadline.count()));
     return p;
 }
 
