@@ -458,19 +458,27 @@ bool ParseLooseTime(std::wstring_view text, std::size_t& pos, const TFormatSetti
     return true;
 }
 
+// The long time format or the loose form, whichever reads further.
 bool ParseTime(std::wstring_view text, std::size_t& pos, const TFormatSettings& f, Fields& fields) {
+    bool found = false;
+    std::size_t best = pos;
+    Fields bestFields;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::size_t at = pos;
         Fields trial = fields;
         const bool ok = attempt == 0 ? ParsePicture(text, at, f.LongTimeFormat, false, f, trial)
                                      : ParseLooseTime(text, at, f, trial);
-        if (ok && trial.hour >= 0) {
-            pos = at;
-            fields = trial;
-            return true;
+        if (ok && trial.hour >= 0 && (!found || at > best)) {
+            found = true;
+            best = at;
+            bestFields = trial;
         }
     }
-    return false;
+    if (found) {
+        pos = best;
+        fields = bestFields;
+    }
+    return found;
 }
 
 std::optional<std::int64_t> DayOf(const Fields& f) {

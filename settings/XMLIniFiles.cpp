@@ -79,6 +79,7 @@ XMLNode TXMLIniFile::FindValueNode(const std::wstring& tagName, const XMLNode& p
 // that a value that cannot be written leaves the document as it was.
 void TXMLIniFile::WriteValue(const std::wstring& tagName, const std::wstring& text, TXMLNodeType type,
                              const XMLNode& parentNode) {
+    CheckXmlText(text);
     XMLNode parent = ResolveParentNode(parentNode);
     XMLNode node = parent.ChildNodes().FindNode(tagName);
     if (!node) node = parent.AddChild(tagName);

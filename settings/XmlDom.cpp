@@ -229,6 +229,8 @@ EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& erro
 
 }  // namespace
 
+void CheckXmlText(const std::wstring& text) { XmlText(text, "The text"); }
+
 // ---- XMLNode ----
 
 pugi::xml_node XMLNode::Checked() const {

@@ -14,6 +14,10 @@
 
 namespace pelnora::settings {
 
+// Raises the EXMLDocError that SetText would for a text that XML cannot
+// hold (a control character, an unpaired surrogate).
+void CheckXmlText(const std::wstring& text);
+
 class DomDocument;
 using DomDocumentRef = std::shared_ptr<DomDocument>;
 class XMLNodeList;
