@@ -1,0 +1,326 @@
+// The tray icon and its menu on the real program: menu commands and tray
+// callbacks sent to pelnora's hidden main window, observed through what the
+// program does to new windows, through the settings file and through the
+// notification area.
+//
+// Wine queues the window events of this process to pelnora's thread with
+// the messages sent to it, in order, ahead of posted ones. So commands that
+// open no modal loop are sent: a window made after one is judged by the
+// state that command left, and one sent later is handled after the events
+// of windows made before it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "settings/XMLIniFiles.h"
+#include "support/E2e.h"
+#include "ui/win32/CommandIds.h"
+#include "ui/win32/EditorWindow.h"
+#include "ui/win32/TrayIcon.h"
+
+namespace pelnora::e2e {
+namespace {
+
+using win32::kCmdAlways;
+using win32::kCmdChange;
+using win32::kCmdClose;
+using win32::kCmdConfig;
+using win32::kCmdStop;
+
+// A slot for monitor 0 that differs from the maximized rectangle.
+constexpr Rect kSlot{120, 80, 820, 580};
+
+// Handled when this returns; fails the test when pelnora does not answer,
+// e.g. because a menu or a box waits for the user.
+void Send(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(main, message, wParam, lParam, SMTO_NORMAL, 10000, &result), 0)
+        << "pelnora did not answer message " << message;
+}
+void SendCommand(HWND main, unsigned id) { Send(main, WM_COMMAND, id, 0); }
+void SendTray(HWND main, UINT mouseMessage) {
+    Send(main, win32::kTrayCallbackMessage, win32::kTrayIconId, mouseMessage);
+}
+// For the commands that open a modal loop (the menu, the editor, an exit
+// that may show a box).
+void PostCommand(HWND main, unsigned id) { PostMessageW(main, WM_COMMAND, id, 0); }
+void PostTray(HWND main, UINT mouseMessage) {
+    PostMessageW(main, win32::kTrayCallbackMessage, win32::kTrayIconId, mouseMessage);
+}
+
+// A click of the left mouse button at a point of the screen.
+void ClickAt(int x, int y) {
+    SetCursorPos(x, y);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+}
+
+// An ordinary application window of this process, which pelnora watches.
+std::unique_ptr<LocalWindow> NewWindow(const wchar_t* title) {
+    return std::make_unique<LocalWindow>(WindowSpec{.title = title, .box = Box{200, 150, 500, 350}});
+}
+bool Zoomed(const LocalWindow& w) { return IsZoomed(w.Window()) != FALSE; }
+
+// Whether the shell has pelnora's icon: a modify that changes nothing
+// succeeds exactly when the icon is there.
+bool IconShown(HWND main) {
+    NOTIFYICONDATAW probe{};
+    probe.cbSize = sizeof probe;
+    probe.hWnd = main;
+    probe.uID = win32::kTrayIconId;
+    return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == processId && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+// The open popup menu of the process, if any ("#32768" is the menu class).
+HWND OpenMenu(DWORD processId) { return VisibleWindowOf(processId, L"#32768"); }
+
+// Whether the window's thread tracks a menu: only then does a click beside
+// the menu reach it (an earlier one goes to the window under the mouse).
+bool TracksMenu(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+           (info.flags & GUI_INMENUMODE) != 0;
+}
+bool MenuOpen(HWND main, DWORD processId) { return OpenMenu(processId) != nullptr && TracksMenu(main); }
+
+bool CloseMenuByClickingElsewhere(DWORD processId) {
+    ClickAt(300, 200);
+    return WaitUntil([&] { return OpenMenu(processId) == nullptr; });
+}
+
+struct Switches {
+    bool change = false;
+    bool always = false;
+    friend bool operator==(const Switches&, const Switches&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Switches& s) {
+    return out << "{change " << s.change << ", always " << s.always << "}";
+}
+
+Switches SavedSwitches() {
+    settings::TXMLIniFile ini(SettingsFile());
+    ini.OpenNode(L"/Tray", true);
+    return {ini.ReadBool(L"Change", false), ini.ReadBool(L"Always", false)};
+}
+
+void WriteSlot0(const Rect& r) {
+    // The folders pelnora makes at its first start.
+    const std::wstring dir = SettingsDir();
+    CreateDirectoryW(dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2)).c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    settings::TXMLIniFile ini(SettingsFile());
+    ini.OpenNode(L"/Window", true);
+    ini.WriteBool(L"Initial0", false);
+    ini.WriteInteger(L"Left0", r.left);
+    ini.WriteInteger(L"Top0", r.top);
+    ini.WriteInteger(L"Width0", r.Width());
+    ini.WriteInteger(L"Height0", r.Height());
+    ini.CloseNode();
+    ini.UpdateFile();
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveSettings(); }
+    void TearDown() override {
+        pelnora_.reset();
+        RemoveSettings();
+    }
+
+    // Starts pelnora and waits until it watches: a new window gets
+    // maximized. A window made before the hook existed never is, so each try
+    // makes a fresh one. Every start watches: Stop is never restored.
+    std::unique_ptr<LocalWindow> StartWatching() {
+        pelnora_ = std::make_unique<Pelnora>(Pelnora::Start());
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            auto probe = NewWindow(L"pelnora e2e probe");
+            if (WaitUntil([&] { return Zoomed(*probe); }, Millis{500})) return probe;
+        }
+        ADD_FAILURE() << "pelnora maximized none of the new windows";
+        return nullptr;
+    }
+    HWND Main() const { return pelnora_->MainWindow(); }
+    DWORD Pid() const { return pelnora_->ProcessId(); }
+
+    // Runs the action (which sends), makes a window, runs it again, makes a
+    // second window; true when the action switched watching off and on
+    // again (the first window stays as it was, the second is maximized).
+    bool ActionTogglesStop(const std::function<void()>& action) {
+        action();
+        auto first = NewWindow(L"pelnora e2e first");
+        action();
+        auto second = NewWindow(L"pelnora e2e second");
+        EXPECT_TRUE(WaitUntil([&] { return Zoomed(*second); })) << "watching is off";
+        return !Zoomed(*first);
+    }
+
+    void ExitThroughTheMenu() {
+        PostCommand(Main(), kCmdClose);
+        EXPECT_EQ(pelnora_->GetProcess().WaitForExit(), 0u);
+        EXPECT_EQ(FindProcessWindow(0, Pelnora::kMainWindowClass), nullptr);
+    }
+
+    std::unique_ptr<Pelnora> pelnora_;
+};
+
+TEST_F(TrayTest, DoubleClickAndTheStopItemToggleStopOtherClicksDoNot) {
+    ASSERT_TRUE(StartWatching());
+    struct Row {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool toggles;
+    };
+    const Row rows[] = {
+        {"left double-click", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_LBUTTONDBLCLK, true},
+        {"menu item Stop", WM_COMMAND, kCmdStop, 0, true},
+        {"single left click", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_LBUTTONUP, false},
+        {"middle button", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_MBUTTONUP, false},
+        {"disabled item Always", WM_COMMAND, kCmdAlways, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ActionTogglesStop([&] { Send(Main(), row.message, row.wParam, row.lParam); }),
+                  row.toggles);
+    }
+    ExitThroughTheMenu();
+}
+
+TEST_F(TrayTest, SwitchesAreSavedAtExitAndRestoredButStopIsNot) {
+    WriteSlot0(kSlot);
+    ASSERT_TRUE(StartWatching());
+    SendCommand(Main(), kCmdChange);
+    SendCommand(Main(), kCmdAlways);
+    SendCommand(Main(), kCmdStop);
+    ExitThroughTheMenu();
+    EXPECT_EQ(SavedSwitches(), (Switches{true, true}));
+
+    // Watching again, with the custom size: the probe went to the slot.
+    auto probe = StartWatching();
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(probe->Window()) == kSlot; }))
+        << WindowRect(probe->Window());
+    // The always mode too: the maximized foreground window is put back.
+    SetForegroundWindow(probe->Window());
+    MoveWindow(probe->Window(), 10, 10, 300, 200, TRUE);
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(probe->Window()) == kSlot; }))
+        << WindowRect(probe->Window());
+    // Always is enabled, since Change came back checked.
+    SendCommand(Main(), kCmdAlways);
+    ExitThroughTheMenu();
+    EXPECT_EQ(SavedSwitches(), (Switches{true, false}));
+}
+
+TEST_F(TrayTest, WhileTheEditorIsOpenTheIconAndTheMenuDoNothing) {
+    ASSERT_TRUE(StartWatching());
+    PostCommand(Main(), kCmdConfig);
+    HWND editor = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr; }));
+    Screenshot("editor-open");
+
+    // Sent: a menu that opened would keep the answer back.
+    SendTray(Main(), WM_LBUTTONDBLCLK);
+    SendTray(Main(), WM_RBUTTONUP);
+    SendCommand(Main(), kCmdStop);
+    SendCommand(Main(), kCmdClose);
+    Send(Main(), WM_CLOSE, 0, 0);
+    auto window = NewWindow(L"pelnora e2e during the editor");
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(*window); })) << "Stop was switched on";
+    EXPECT_EQ(OpenMenu(Pid()), nullptr);
+    EXPECT_TRUE(pelnora_->GetProcess().Running());
+    EXPECT_TRUE(IsWindowVisible(editor));
+
+    PostMessageW(editor, WM_COMMAND, win32::kCmdEditorCancel, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(editor); }));
+    // The icon takes the mouse again. Posted, the right click is handled by
+    // the program's own loop, after the editor's loop has ended.
+    PostTray(Main(), WM_RBUTTONUP);
+    ASSERT_TRUE(WaitUntil([&] { return MenuOpen(Main(), Pid()); }));
+    ASSERT_TRUE(CloseMenuByClickingElsewhere(Pid()));
+    EXPECT_TRUE(ActionTogglesStop([&] { SendTray(Main(), WM_LBUTTONDBLCLK); }));
+    ExitThroughTheMenu();
+}
+
+TEST_F(TrayTest, TheRightButtonOpensTheMenuAndAClickElsewhereClosesIt) {
+    ASSERT_TRUE(StartWatching());
+    SetCursorPos(1200, 700);
+    PostTray(Main(), WM_RBUTTONUP);
+    ASSERT_TRUE(WaitUntil([&] { return MenuOpen(Main(), Pid()); }));
+    Screenshot("menu-open");
+
+    EXPECT_TRUE(CloseMenuByClickingElsewhere(Pid()));
+    // Still serving the icon afterwards.
+    EXPECT_TRUE(ActionTogglesStop([&] { SendTray(Main(), WM_LBUTTONDBLCLK); }));
+    ExitThroughTheMenu();
+}
+
+TEST_F(TrayTest, TheIconIsShownComesBackWithTheTaskbarAndGoesAtExit) {
+    ASSERT_TRUE(StartWatching());
+    EXPECT_TRUE(IconShown(Main()));
+
+    // The shell forgets the icon, as a restarted taskbar does.
+    NOTIFYICONDATAW forget{};
+    forget.cbSize = sizeof forget;
+    forget.hWnd = Main();
+    forget.uID = win32::kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forget));
+    ASSERT_FALSE(IconShown(Main()));
+    PostMessageW(Main(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return IconShown(Main()); }));
+
+    const HWND main = Main();
+    ExitThroughTheMenu();
+    EXPECT_FALSE(IconShown(main));
+}
+
+TEST_F(TrayTest, SessionEndSavesBothFormsAndNeverWaitsOnABrokenFile) {
+    ASSERT_TRUE(StartWatching());
+    SendCommand(Main(), kCmdChange);
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer), 0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    EXPECT_EQ(SavedSwitches(), (Switches{true, false}));
+    {
+        // The editor's table was saved with it.
+        settings::TXMLIniFile ini(SettingsFile());
+        ini.OpenNode(L"/Window", true);
+        EXPECT_TRUE(ini.ReadBool(L"Initial0", false));
+    }
+
+    // A file that cannot be read: the answer is still yes, at once, with no
+    // box waiting for a click, and the file is left as it was.
+    const std::string broken = "<?xml version=\"1.0\"?>\n<root><Tray>";
+    WriteFileBytes(SettingsFile(), broken);
+    answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer), 0)
+        << "pelnora did not answer: an error box is waiting";
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    EXPECT_EQ(VisibleWindowOf(Pid(), L"#32770"), nullptr);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), broken);
+
+    // A readable file again, so the exit can save.
+    DeleteFileW(SettingsFile().c_str());
+    ExitThroughTheMenu();
+}
+
+}  // namespace
+}  // namespace pelnora::e2e
