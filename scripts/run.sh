@@ -17,7 +17,7 @@ exe="$root/build/windows/app/pelnora.exe"
 testwin="$root/build/windows/tests/e2e/testwin.exe"
 
 bash "$root/scripts/install-deps.sh"
-if ! bash "$root/scripts/build.sh" windows; then
+if ! bash "$root/scripts/build.sh" windows pelnora testwin; then
   echo "run.sh: the windows build failed; going on with what it built" >&2
 fi
 missing() { echo "run.sh: $exe is missing: the windows build did not make pelnora.exe" >&2; }
