@@ -99,6 +99,27 @@ TEST_F(SettingsFileTest, ValuesRoundTripUnderEachLocale) {
     }
 }
 
+// The user's locale is read once; on Windows its dates also go through the
+// system's own parser first, which must read what the writer produced.
+TEST_F(SettingsFileTest, UserLocaleReadsBackItsOwnDatesAndNumbers) {
+    const TFormatSettings& user = UserFormatSettings();
+    EXPECT_EQ(&user, &UserFormatSettings());
+    const TDateTime dateTime = EncodeDateTime(2024, 2, 29, 13, 5, 9);
+    {
+        TXMLIniFile ini(FileName());
+        ini.WriteDateTime(L"DateTime", dateTime);
+        ini.WriteDate(L"Date", dateTime);
+        ini.WriteTime(L"Time", dateTime);
+        ini.WriteFloat(L"Float", -0.125);
+        ini.UpdateFile();
+    }
+    TXMLIniFile ini(FileName());
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime(L"DateTime", 0), dateTime);
+    EXPECT_DOUBLE_EQ(ini.ReadDate(L"Date", 0), EncodeDateTime(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(ini.ReadTime(L"Time", 0), EncodeDateTime(1899, 12, 30, 13, 5, 9));
+    EXPECT_EQ(ini.ReadFloat(L"Float", 0), -0.125);
+}
+
 TEST(SettingsTextForms, FloatsUseTheShortestGeneralForm) {
     const TFormatSettings f = InvariantFormatSettings();
     const struct {
