@@ -322,5 +322,74 @@ TEST_F(TrayTest, SessionEndSavesBothFormsAndNeverWaitsOnABrokenFile) {
     ExitThroughTheMenu();
 }
 
+// The standard error box of the process: its caption and message.
+struct ErrorBox {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring message;
+};
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM lp) {
+    wchar_t cls[32] = {};
+    GetClassNameW(child, cls, 32);
+    wchar_t text[512] = {};
+    if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(child, text, 512) > 0) {
+        *reinterpret_cast<std::wstring*>(lp) += text;
+    }
+    return TRUE;
+}
+ErrorBox WaitForErrorBox(DWORD processId) {
+    ErrorBox box;
+    if (!WaitUntil([&] { return (box.window = VisibleWindowOf(processId, L"#32770")) != nullptr; })) return box;
+    wchar_t caption[128] = {};
+    GetWindowTextW(box.window, caption, 128);
+    box.caption = caption;
+    EnumChildWindows(box.window, CollectStaticText, reinterpret_cast<LPARAM>(&box.message));
+    return box;
+}
+bool DismissErrorBox(HWND box) {
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
+TEST_F(TrayTest, ABrokenFileLeavesTheProgramRunningWithoutWatchingAndWithoutExit) {
+    const std::wstring dir = SettingsDir();
+    CreateDirectoryW(dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2)).c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::string broken = "<?xml version=\"1.0\"?>\n<root><Tray><Change>";
+    WriteFileBytes(SettingsFile(), broken);
+
+    pelnora_ = std::make_unique<Pelnora>(Pelnora::Start());
+    // One box for each form that reads the file, one after the other.
+    for (const char* form : {"main form", "editor"}) {
+        SCOPED_TRACE(form);
+        const ErrorBox box = WaitForErrorBox(Pid());
+        ASSERT_NE(box.window, nullptr) << "no error box at the start";
+        EXPECT_EQ(box.caption, L"pelnora");
+        EXPECT_FALSE(box.message.empty());
+        ASSERT_TRUE(DismissErrorBox(box.window));
+    }
+    Send(Main(), WM_NULL, 0, 0);
+    EXPECT_EQ(VisibleWindowOf(Pid(), L"#32770"), nullptr);
+
+    // Icon and menu, but no watching: a new window stays as it is. Had a
+    // hook been installed, its events would be handled before this answer.
+    EXPECT_TRUE(WaitUntil([&] { return IconShown(Main()); }));
+    auto window = NewWindow(L"pelnora e2e unwatched");
+    Send(Main(), WM_NULL, 0, 0);
+    EXPECT_FALSE(Zoomed(*window));
+
+    // Exit cannot save: the box again, and the program goes on.
+    PostCommand(Main(), kCmdClose);
+    const ErrorBox box = WaitForErrorBox(Pid());
+    ASSERT_NE(box.window, nullptr) << "no error box at the exit";
+    Screenshot("error-box-at-exit");
+    ASSERT_TRUE(DismissErrorBox(box.window));
+    EXPECT_TRUE(pelnora_->GetProcess().Running());
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), broken);
+
+    DeleteFileW(SettingsFile().c_str());
+    ExitThroughTheMenu();
+}
+
 }  // namespace
 }  // namespace pelnora::e2e
