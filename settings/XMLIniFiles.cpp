@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "settings/Environment.h"
+#include "settings/Utf8.h"
 
 namespace pelnora::settings {
 
@@ -82,7 +83,11 @@ void TXMLIniFile::WriteValue(const std::wstring& tagName, const std::wstring& te
     CheckXmlText(text);
     XMLNode parent = ResolveParentNode(parentNode);
     XMLNode node = parent.ChildNodes().FindNode(tagName);
-    if (!node) node = parent.AddChild(tagName);
+    if (!node) {
+        node = parent.AddChild(tagName);
+    } else if (node.Kind() != XMLNodeKind::Element) {
+        throw EXMLDocError("The node " + WideToUtf8Lossy(tagName) + " is no element and cannot hold a value");
+    }
     node.SetText(text);
     node.SetAttribute(L"Type", IntToText(type));
 }

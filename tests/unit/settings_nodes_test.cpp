@@ -97,6 +97,11 @@ TEST_F(NodesTest, ChildListsSeeEveryChildNodeIncludingText) {
     ini.GetNodeNames(names, change);
     EXPECT_EQ(names.back(), L"#text");
     EXPECT_EQ(names.size(), 5u);
+    // A text node is found by its name but holds no value of its own.
+    EXPECT_EQ(ini.ReadString(L"#text", L"", change), L"1");
+    EXPECT_THROW(ini.WriteInteger(L"#text", 5, change), EXMLDocError);
+    EXPECT_EQ(change.Text(), L"1");
+    EXPECT_FALSE(ini.XMLDocument()->Modified());
 
     const struct {
         const char* name;
