@@ -238,8 +238,7 @@ void Win32EditorWindow::ApplyFont() {
 void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
     toolBar_ = ::CreateWindowExW(
         0, TOOLBARCLASSNAMEW, nullptr,
-        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NOPARENTALIGN |
-            CCS_NODIVIDER,
+        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
         0, 0, Scale(kEditorClientWidth), Scale(kEditorToolBarHeight), window_.get(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorToolBarId)), instance, nullptr);
     if (toolBar_ == nullptr) return;
@@ -247,6 +246,11 @@ void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
     // Text only: no image space in front of the captions.
     ::SendMessageW(toolBar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
     ::SendMessageW(toolBar_, TB_SETINDENT, 0, 0);
+    // Captions centred and never cut to an ellipsis: "キャンセル" in a
+    // full-width face needs the whole 64 pixels.
+    ::SendMessageW(toolBar_, TB_SETPADDING, 0, MAKELPARAM(0, 0));
+    ::SendMessageW(toolBar_, TB_SETDRAWTEXTFLAGS, DT_END_ELLIPSIS | DT_LEFT | DT_CENTER,
+                   DT_CENTER);
 
     std::array<TBBUTTON, kButtons.size()> buttons{};
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
