@@ -324,7 +324,9 @@ private:
         const std::size_t start = FPos++;
         const std::string_view name = Name("element name");
         FNames.clear();
-        FNameSet.clear();
+        // A fresh set, not clear(): clearing costs the bucket count, which
+        // one huge tag would otherwise charge to every later tag.
+        if (!FNameSet.empty()) FNameSet = {};
         for (;;) {
             const bool space = SkipSpace();
             if (StartsWith("/>")) {

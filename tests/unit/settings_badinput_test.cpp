@@ -203,6 +203,28 @@ TEST_F(SettingsFileTest, DeepNestingLoadsAndSavesLinearly) {
     EXPECT_THROW(TXMLIniFile{FileName()}, EDOMParseError);
 }
 
+// One tag with very many attributes costs no more for the tags after it.
+TEST_F(SettingsFileTest, ManyAttributesStayLinear) {
+    const int count = 20000;
+    std::string attributes;
+    for (int i = 0; i < count; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+    std::string children;
+    for (int i = 0; i < count; ++i) children += "<b x=\"1\" y=\"2\"/>";
+    SetFile("<root" + attributes + ">" + children + "</root>");
+    {
+        TXMLIniFile ini(FileName());
+        EXPECT_EQ(ini.ChildNodesCount(), count);
+        EXPECT_EQ(ini.RootNode().Attribute(L"a19999"), L"1");
+    }
+    SetFile("<root" + attributes + " a7=\"2\">" + children + "</root>");
+    try {
+        TXMLIniFile ini(FileName());
+        FAIL() << "no error";
+    } catch (const EDOMParseError& e) {
+        EXPECT_TRUE(HasText(e.Reason(), "duplicate attribute \"a7\""));
+    }
+}
+
 TEST_F(SettingsFileTest, FolderInPlaceOfTheFileFailsToBeWritten) {
     std::filesystem::create_directory(file_);
     EXPECT_THROW(TXMLIniFile{FileName()}, EFileError);
