@@ -1,8 +1,14 @@
 // The least a resident tray program is: a hidden window, a notification-area
 // icon with a popup menu, and a message loop. pelnora's footprint is measured
-// against it.
+// against it. Built a second time with PELBENCH_TRAY_PLATFORM, it also makes
+// the platform set-up pelnora's start-up needs (COM, Common Controls 6 from
+// its manifest), to tell that part of the footprint from pelnora's own.
 #include <windows.h>
 #include <shellapi.h>
+#ifdef PELBENCH_TRAY_PLATFORM
+#include <commctrl.h>
+#include <objbase.h>
+#endif
 
 namespace {
 
@@ -41,6 +47,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef PELBENCH_TRAY_PLATFORM
+    const bool com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+#endif
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;
@@ -75,5 +86,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ::DispatchMessageW(&msg);
     }
     ::DestroyMenu(g_menu);
+#ifdef PELBENCH_TRAY_PLATFORM
+    if (com) ::CoUninitialize();
+#endif
     return 0;
 }

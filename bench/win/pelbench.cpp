@@ -15,6 +15,7 @@
 // completed (whatever the figures say), 2 on a usage error, 1 otherwise.
 #include <windows.h>
 #include <psapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,9 @@ double NowMs() {
 struct Probe {
     HWND window = nullptr;
     double created = 0;      // just before CreateWindowExW
-    double made = 0;         // shown and given its control
+    double createdDone = 0;  // CreateWindowExW returned
+    double shown = 0;        // ShowWindow returned
+    double made = 0;         // the control made too
     double maximized = 0;    // first WM_SIZE with SIZE_MAXIMIZED; 0: not yet
     double lastMaximized = 0;
     int maximizations = 0;   // changes into the maximized state
@@ -121,8 +124,10 @@ void MakeWindow(Probe& probe, int index) {
     probe.created = NowMs();
     probe.window = ::CreateWindowExW(0, kProbeClass, title, WS_OVERLAPPEDWINDOW, x, y, 480, 320,
                                      nullptr, nullptr, ::GetModuleHandleW(nullptr), &probe);
+    probe.createdDone = NowMs();
     if (probe.window == nullptr) return;
     ::ShowWindow(probe.window, SW_SHOWNORMAL);
+    probe.shown = NowMs();
     ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24,
                       probe.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     probe.made = NowMs();
@@ -245,7 +250,7 @@ private:
 };
 
 int Latency(int count) {
-    std::vector<double> samples, own;
+    std::vector<double> samples, own, createOnly, showOnly, childOnly;
     int missed = 0, extra = 0;
     for (int i = 0; i < count; ++i) {
         Probe probe;
@@ -254,8 +259,14 @@ int Latency(int count) {
         if (PumpUntil(kMaximizeTimeoutMs, [&] { return probe.maximized != 0; })) {
             samples.push_back(probe.maximized - probe.created);
             own.push_back(probe.made - probe.created);
+            createOnly.push_back(probe.createdDone - probe.created);
+            showOnly.push_back(probe.shown - probe.createdDone);
+            childOnly.push_back(probe.made - probe.shown);
+            std::printf("latency.sample_ms=%.3f\n", samples.back());
         } else {
             ++missed;
+            std::printf("latency.missed_window=%d visible=%d zoomed=%d\n", i,
+                        ::IsWindowVisible(probe.window) != FALSE, ::IsZoomed(probe.window) != FALSE);
         }
         // The maximizer's last calls for this window finish before the next.
         PumpFor(30);
@@ -276,6 +287,9 @@ int Latency(int count) {
     // What our own create, show and control took: no maximizer can be
     // faster than this.
     Print("latency.own_median_ms", Summarize(own).median);
+    Print("latency.own_create_median_ms", Summarize(createOnly).median);
+    Print("latency.own_show_median_ms", Summarize(showOnly).median);
+    Print("latency.own_child_median_ms", Summarize(childOnly).median);
     return 0;
 }
 
@@ -343,6 +357,46 @@ struct Counters {
     long long handles = -1, gdi = -1, user = -1, windows = 0;
 };
 
+// The handles a process holds, from the system's handle table; -1 when the
+// table cannot be read.
+long long SystemHandleCount(DWORD pid) {
+    struct Entry {
+        PVOID object;
+        ULONG_PTR processId;
+        ULONG_PTR handle;
+        ULONG access;
+        USHORT backTrace;
+        USHORT typeIndex;
+        ULONG attributes;
+        ULONG reserved;
+    };
+    struct Table {
+        ULONG_PTR count;
+        ULONG_PTR reserved;
+        Entry entries[1];
+    };
+    using Query = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
+    // Through void*: FARPROC and the real signature are unrelated types.
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr) return -1;
+    constexpr ULONG kSystemExtendedHandleInformation = 64;
+    constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+    std::vector<char> buffer(1 << 20);
+    ULONG needed = 0;
+    NTSTATUS status;
+    while ((status = query(kSystemExtendedHandleInformation, buffer.data(),
+                           static_cast<ULONG>(buffer.size()), &needed)) == kInfoLengthMismatch &&
+           buffer.size() < (1u << 28)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (status != 0) return -1;
+    const auto* table = reinterpret_cast<const Table*>(buffer.data());
+    long long n = 0;
+    for (ULONG_PTR i = 0; i < table->count; ++i) n += table->entries[i].processId == pid;
+    return n;
+}
+
 Counters Read(const Subject& subject) {
     Counters c;
     PROCESS_MEMORY_COUNTERS_EX pmc{};
@@ -350,10 +404,18 @@ Counters Read(const Subject& subject) {
     if (::GetProcessMemoryInfo(subject.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
                                sizeof pmc)) {
         c.workingSetKb = static_cast<double>(pmc.WorkingSetSize) / 1024.0;
-        c.privateKb = static_cast<double>(pmc.PrivateUsage) / 1024.0;
+        // Both are the commit charge; Wine fills only the first for another
+        // process (with its resident anonymous memory).
+        const SIZE_T priv = pmc.PrivateUsage != 0 ? pmc.PrivateUsage : pmc.PagefileUsage;
+        c.privateKb = static_cast<double>(priv) / 1024.0;
     }
     DWORD handles = 0;
-    if (::GetProcessHandleCount(subject.Process(), &handles)) c.handles = handles;
+    // Wine answers 0 for another process; the system's table knows better.
+    if (::GetProcessHandleCount(subject.Process(), &handles) && handles != 0) {
+        c.handles = handles;
+    } else {
+        c.handles = SystemHandleCount(::GetProcessId(subject.Process()));
+    }
     ::SetLastError(0);
     const DWORD gdi = ::GetGuiResources(subject.Process(), GR_GDIOBJECTS);
     if (gdi != 0 || ::GetLastError() == 0) c.gdi = gdi;
@@ -532,9 +594,30 @@ int wmain(int argc, wchar_t** argv) {
     Subject subject;
     if (!subject.Start(argv[2], argv[3])) return 1;
     Print("start_ms", subject.StartMs());
+    // The ready window may answer before the hook is installed (a program
+    // can take sent messages while it starts up), so a maximizer counts as
+    // ready once it has maximized a first window.
+    if (command != L"footprint") {
+        Probe first;
+        MakeWindow(first, 999);
+        // A window made before the hook counts only at its next create
+        // event: another control now and then gives it one.
+        bool warm = false;
+        for (int i = 0; i < 300 && !warm && first.window != nullptr; ++i) {
+            warm = PumpUntil(100, [&] { return first.maximized != 0; });
+            if (!warm) {
+                ::CreateWindowExW(0, L"BUTTON", L"again", WS_CHILD | WS_VISIBLE, 10, 40 + i % 200, 80,
+                                  24, first.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+            }
+        }
+        Print("warm_up_ms", NowMs() - first.created);
+        ::DestroyWindow(first.window);
+        if (!warm) {
+            std::fprintf(stderr, "pelbench: the maximizer maximized no window\n");
+            return 1;
+        }
+    }
     std::fflush(stdout);
-    // The hook is installed before the ready window answers; give its first
-    // events a moment anyway.
     PumpFor(500);
 
     int rc = 2;
