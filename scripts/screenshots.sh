@@ -59,6 +59,8 @@ int wmain(int argc, wchar_t **argv) {
 }
 C
 x86_64-w64-mingw32-gcc -municode -O2 -s -o "$work/ctl.exe" "$work/ctl.c"
+# Command ids (ui/win32/CommandIds.h, ui/win32/EditorWindow.h): 105 最大化サイズを
+# 指定, 107 終了; in the editor 202 縦-50, 204 横-50, 207 キャンセル.
 ctl() { wine "$work/ctl.exe" "$@" </dev/null >/dev/null 2>&1; }
 
 shot() { import -window root "$1"; }
@@ -94,13 +96,13 @@ sleep 0.2
 xdotool mousemove "$icon_x" $((icon_y + 1))
 sleep 2
 shot "$work/hint.png"
-convert "$work/hint.png" -crop "320x90+$((w - 320))+$((h - 90))" +repage "$out/tray-icon.png"
+convert "$work/hint.png" -crop "320x90+$((w - 320))+$((h - 90))" +repage -strip "$out/tray-icon.png"
 
 # The menu, opened by the right mouse button as the user opens it.
 xdotool click 3
 sleep 1
 shot "$work/menu.png"
-convert "$work/menu.png" -crop "360x240+$((w - 360))+$((h - 240))" +repage "$out/tray-menu.png"
+convert "$work/menu.png" -crop "360x240+$((w - 360))+$((h - 240))" +repage -strip "$out/tray-menu.png"
 xdotool key Escape
 xdotool mousemove $((w / 2)) $((h / 2)) click 1
 sleep 0.5
@@ -111,7 +113,7 @@ ctl main 105
 ctl editor 204 204 204 204 204 204 204 204 204 204 202 202 202 202 202 202
 sleep 1
 shot "$work/editor.png"
-convert "$work/editor.png" -crop "820x520+0+0" +repage "$out/editor.png"
+convert "$work/editor.png" -crop "820x520+0+0" +repage -strip "$out/editor.png"
 ctl editor 207
 
 ctl main 107
