@@ -2,6 +2,7 @@
 // modified mark and the layout of the saved file.
 #include <gtest/gtest.h>
 
+#include "settings/Utf8.h"
 #include "settings_support.h"
 
 namespace pelnora::settings::testing {
@@ -54,6 +55,10 @@ struct PathCase {
     const wchar_t* currentPath;  // afterwards
     const wchar_t* currentName;  // name of the current node afterwards
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "from " << WideToUtf8Lossy(c.start) << " to " << WideToUtf8Lossy(c.path) << (c.canCreate ? " creating" : "");
+}
 
 class OpenNodeTest : public SettingsFileTest, public ::testing::WithParamInterface<PathCase> {};
 
