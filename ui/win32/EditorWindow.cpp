@@ -411,7 +411,10 @@ LRESULT Win32EditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
             OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_SIZE:
-            LayoutToolBar();
+            // The tool bar spans the client area's width.
+            if (toolBar_ != nullptr) {
+                ::MoveWindow(toolBar_, 0, 0, LOWORD(lParam), Scale(kEditorToolBarHeight), TRUE);
+            }
             return 0;
         case WM_CLOSE:
             // Alt+F4: the same as Cancel. The window is hidden, never

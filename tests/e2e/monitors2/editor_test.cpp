@@ -238,6 +238,13 @@ TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnl
     }
     Screenshot("after-steps");
 
+    // The steps set no limit of their own: the window manager's minimum
+    // tracking size is the smallest they produce, the top-left corner kept.
+    for (int i = 0; i < 30; ++i) Press(editor, win32::kCmdEditorHeightM50);
+    for (int i = 0; i < 30; ++i) Press(editor, win32::kCmdEditorWidthM50);
+    EXPECT_EQ(WindowRect(editor), (Rect{expected.left, expected.top, expected.left + GetSystemMetrics(SM_CXMINTRACK),
+                                        expected.top + GetSystemMetrics(SM_CYMINTRACK)}));
+
     Press(editor, win32::kCmdEditorReset);
     EXPECT_EQ(WindowRect(editor), workAreaRect);
     EXPECT_EQ(Caption(editor), CaptionFor(1));
