@@ -94,7 +94,9 @@ TEST_F(WatcherTest, OnlyCreateAndDestroyActAndOnlyWhileWatching) {
         EXPECT_EQ(f.desktop.IsZoomed(fresh), row.maximized);
         EXPECT_EQ(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(listed)) >= 0,
                   row.listedAfter);
-        if (!row.maximized) EXPECT_TRUE(f.desktop.Calls().empty());
+        if (!row.maximized) {
+            EXPECT_TRUE(f.desktop.Calls().empty());
+        }
     }
 }
 
