@@ -55,7 +55,9 @@ TEST_F(WatcherE2e, WindowsThatDoNotQualifyStayAsTheyWere) {
         EXPECT_FALSE(IsZoomed(h));
         EXPECT_EQ(IsWindowVisible(h) != FALSE, rows[i].visible);
         EXPECT_EQ(IsIconic(h) != FALSE, rows[i].iconic);
-        if (!rows[i].iconic) EXPECT_EQ(WindowRect(h).Width(), box.width);
+        if (!rows[i].iconic) {
+            EXPECT_EQ(WindowRect(h).Width(), box.width);
+        }
     }
     for (auto& w : windows) w.Close();
     EXPECT_EQ(pelnora.Close(), 0u);
