@@ -94,7 +94,9 @@ UINT DpiOfWindow(HWND hwnd) {
 
 void RegisterEditorClass(HINSTANCE instance, WNDPROC proc) {
     WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     if (::GetClassInfoExW(instance, kEditorWindowClass, &wc)) return;
+    wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
