@@ -50,7 +50,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     {
         win32::MainFormWindow mainWindow(platform, instance);
-        win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox());
+        // Owned by the hidden main window, so the editor gets no taskbar button.
+        win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(),
+                                                mainWindow.Handle());
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
             ::TranslateMessage(&msg);
