@@ -11,7 +11,7 @@
 # build/windows/tests/e2e/artifacts/.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 started=$SECONDS
 logs="$root/build/test-logs"
 jobs="$(nproc)"
