@@ -296,6 +296,10 @@ void Process::Kill() {
 // ---- TestWin
 
 TestWin TestWin::Start(const WindowSpec& spec, int timeoutSeconds) {
+    return StartAs(TestWinPath(), spec, timeoutSeconds);
+}
+
+TestWin TestWin::StartAs(const std::wstring& exe, const WindowSpec& spec, int timeoutSeconds) {
     TestWinOptions options;
     options.window = spec;
     options.timeoutSeconds = timeoutSeconds;
@@ -303,7 +307,7 @@ TestWin TestWin::Start(const WindowSpec& spec, int timeoutSeconds) {
     DeleteFileW(options.reportFile.c_str());
 
     TestWin t;
-    t.process_ = Process::Start(TestWinPath(), ToCommandLine(options));
+    t.process_ = Process::Start(exe, ToCommandLine(options));
     const bool reported =
         WaitUntil([&] { return FileExists(options.reportFile) || !t.process_.Running(); }, kDeadline);
     const auto report = ReadFileBytes(options.reportFile);

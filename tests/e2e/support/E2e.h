@@ -110,6 +110,8 @@ public:
     // Starts testwin.exe for the spec and waits until its window is ready
     // (shown, child made); throws std::runtime_error otherwise.
     static TestWin Start(const WindowSpec& spec, int timeoutSeconds = 120);
+    // The same from a copy of testwin.exe elsewhere (another name, a short path).
+    static TestWin StartAs(const std::wstring& exe, const WindowSpec& spec, int timeoutSeconds = 120);
     HWND Window() const { return window_; }
     HWND Owner() const { return owner_; }
     DWORD ProcessId() const { return process_.Id(); }
