@@ -1,11 +1,11 @@
 #include "ui/Application.h"
 
-#include "platform/Utf.h"
+#include "settings/Utf8.h"
 
 namespace pelnora::ui {
 
 std::wstring ErrorMessage(const std::exception& error) {
-    return platform::Utf8ToWide(error.what());
+    return settings::Utf8ToWide(error.what());
 }
 
 }  // namespace pelnora::ui

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "settings/Utf8.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,27 +23,8 @@ std::function<void(const std::wstring&)>& BeforeReplaceHook() {
 
 // Wide characters are UTF-32 here; file names are UTF-8.
 std::optional<std::string> ToNative(const std::wstring& path) {
-    std::string out;
-    for (const wchar_t wc : path) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    if (path.find(L'\0') != std::wstring::npos) return std::nullopt;
+    return settings::TryWideToUtf8(path);
 }
 
 FileOutcome Failed(const std::string& step, int error) {
