@@ -3,7 +3,8 @@
 #   scripts/test.sh
 # 1. scripts/install-deps.sh and scripts/build.sh all;
 # 2. the native build's tests;
-# 3. the windows build's tests (unit and end-to-end) under Wine, in a harness
+# 3. a short bounded fuzz run of the settings file (fuzz/run.sh);
+# 4. the windows build's tests (unit and end-to-end) under Wine, in a harness
 #    session (private displays and Wine prefixes, see tests/harness/session)
 #    that is torn down however the run ends.
 # Exit status 0 only if both builds built and every test passed. Logs go to
@@ -27,6 +28,12 @@ mkdir -p "$logs"
 step "native tests"
 ctest --test-dir build/native --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$logs/native.log"
 native_rc=${PIPESTATUS[0]}
+
+step "settings file fuzzing (bounded)"
+bash fuzz/run.sh "${PELNORA_FUZZ_SECONDS:-30}" >"$logs/fuzz.log" 2>&1
+fuzz_rc=$?
+grep -E '^(Done|#[0-9]+ +DONE)|SUMMARY|ERROR' "$logs/fuzz.log" | tail -3
+echo "fuzz exit status $fuzz_rc (log: $logs/fuzz.log)"
 
 step "windows tests under Wine"
 session_rc=0
@@ -59,8 +66,9 @@ summarize() {
 }
 summarize "native" "$logs/native.log" "$native_rc"
 summarize "windows (Wine)" "$logs/windows.log" "$windows_rc"
+echo "fuzz: exit status $fuzz_rc"
 artifacts="$root/build/windows/tests/e2e/artifacts"
 [ -d "$artifacts" ] && echo "screenshots: $artifacts"
 echo "whole run: $((SECONDS - started)) s"
 
-((native_rc == 0 && windows_rc == 0)) || exit 1
+((native_rc == 0 && fuzz_rc == 0 && windows_rc == 0)) || exit 1
