@@ -210,10 +210,7 @@ def size_rows(t, results):
     sizes = read_kv(os.path.join(results, "sizes.txt"))
     p, b = first(sizes, "pelnora_bytes"), first(sizes, "tray_bytes")
     if p and b:
-        t.add("executable KB (static, as built)", p / 1024, None, b / 1024, digits=0)
-    ps, bs = first(sizes, "pelnora_stripped_bytes"), first(sizes, "tray_stripped_bytes")
-    if ps and bs:
-        t.add("executable KB (stripped)", ps / 1024, None, bs / 1024, digits=0)
+        t.add("executable KB (Release: static, stripped)", p / 1024, None, b / 1024, digits=0)
 
 
 def always_rows(t, results):

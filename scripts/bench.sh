@@ -52,17 +52,10 @@ note "native: per-event cost ($reps repetitions)"
   --benchmark_out="$out/native.json" --benchmark_out_format=json >"$out/native.txt" 2>&1
 
 # --- Sizes ------------------------------------------------------------------
-strip_size() {
-  local tmp
-  tmp="$(mktemp)"
-  x86_64-w64-mingw32-strip -o "$tmp" "$1" && stat -c %s "$tmp"
-  rm -f "$tmp"
-}
+# Both as the Release build links them: static and stripped.
 {
   echo "pelnora_bytes=$(stat -c %s "$pelnora_exe")"
   echo "tray_bytes=$(stat -c %s "$wb/bench/baseline_tray.exe")"
-  echo "pelnora_stripped_bytes=$(strip_size "$pelnora_exe")"
-  echo "tray_stripped_bytes=$(strip_size "$wb/bench/baseline_tray.exe")"
 } >"$out/sizes.txt"
 
 # --- Wine -------------------------------------------------------------------

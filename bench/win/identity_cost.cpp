@@ -101,9 +101,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring image = wintools::GetWindowProcessImagePath(system, h);
     std::unique_ptr<platform::Library> psapi;
 
+    // As pelnora runs them first (the library loaded and freed each time),
+    // then the parts of the image path with the library kept loaded.
     const std::vector<Step> steps = {
+        {"is_target_window", [&] { wintools::IsTargetWindow(p, h, path, title, className); }},
         {"find_top_level", [&] { wintools::FindTopLevelWindow(p, c); }},
-        {"normal_window", [&] { wintools::IsNormalWindow(p, h, false); }},
         {"target_up_to_identity",
          [&] {
              // Steps 1 to 6 of the target test: everything but the identity.
@@ -114,52 +116,52 @@ int wmain(int argc, wchar_t** argv) {
              desktop.SystemMetric(platform::Metric::CySize);
              desktop.SystemMetric(platform::Metric::CxSize);
          }},
-        {"title_and_class",
+        {"identity", [&] { wintools::QueryWindowIdentity(p, h, title, className, path); }},
+        {"identity.title_and_class",
          [&] {
              wintools::CleanWindowString(desktop.WindowText(h));
              wintools::CleanWindowString(desktop.ClassName(h));
          }},
-        {"image_path", [&] { wintools::GetWindowProcessImagePath(system, h); }},
-        {"image_path.load_and_free_psapi",
+        {"identity.image_path", [&] { wintools::GetWindowProcessImagePath(system, h); }},
+        {"identity.image_path.load_and_free_psapi",
          [&] { system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) + L"Psapi.dll"); }},
-        // From here on one reference stays: loading again only counts it up.
-        {"(psapi kept loaded)",
-         [&] {
-             if (!psapi) psapi = system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) + L"Psapi.dll");
-         }},
-        {"image_path.with_psapi_loaded", [&] { wintools::GetWindowProcessImagePath(system, h); }},
-        {"image_path.open_process", [&] { system.OpenProcess(system.WindowProcessId(h)); }},
-        {"image_path.system_folder", [&] { wintools::GetSystemDirectoryPath(system); }},
-        {"image_path.image_file_name",
-         [&] {
-             auto process = system.OpenProcess(system.WindowProcessId(h));
-             if (process && psapi) psapi->ProcessImageFileName(*process);
-         }},
-        {"image_path.dos_devices",
+        {"identity.image_path.open_process", [&] { system.OpenProcess(system.WindowProcessId(h)); }},
+        {"identity.image_path.dos_devices",
          [&] {
              const std::uint32_t drives = system.LogicalDrives();
              for (int i = 0; i < 26; ++i) {
                  if (drives & (1u << i)) system.DosDeviceName({static_cast<wchar_t>(L'A' + i), L':'});
              }
          }},
-        {"existing_file", [&] { wintools::IsExistingFile(system, image); }},
-        {"long_path", [&] { wintools::ExpandToLongPath(system, image); }},
-        {"identity", [&] { wintools::QueryWindowIdentity(p, h, title, className, path); }},
-        {"is_target_window", [&] { wintools::IsTargetWindow(p, h, path, title, className); }},
+        {"identity.existing_file", [&] { wintools::IsExistingFile(system, image); }},
+        {"identity.long_path", [&] { wintools::ExpandToLongPath(system, image); }},
+        // From here on one reference stays: loading again only counts it up.
+        {"(psapi kept loaded)",
+         [&] {
+             if (!psapi) {
+                 psapi = system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) + L"Psapi.dll");
+             }
+         }},
+        {"identity.image_path, psapi kept loaded",
+         [&] { wintools::GetWindowProcessImagePath(system, h); }},
+        {"identity.image_path.image_file_name",
+         [&] {
+             auto process = system.OpenProcess(system.WindowProcessId(h));
+             if (process && psapi) psapi->ProcessImageFileName(*process);
+         }},
         {"zoomed_and_style",
          [&] {
              desktop.IsZoomed(h);
              desktop.Style(h);
          }},
         {"owner", [&] { wintools::GetApplicationOwnerWindow(p, h); }},
-        {"show_maximized_and_restore",
+        {"is_window (per list entry, DropVanished)", [&] { desktop.IsWindow(h); }},
+        {"monitor_index", [&] { wintools::GetMonitorIndexOfWindow(p, h); }},
+        {"show_maximized_and_restore (cross-process)",
          [&] {
              desktop.ShowWindow(h, platform::kSwShowMaximized);
              desktop.ShowWindow(h, SW_SHOWNORMAL);
          }},
-        {"monitor_index", [&] { wintools::GetMonitorIndexOfWindow(p, h); }},
-        {"is_window", [&] { desktop.IsWindow(h); }},
-        {"empty", [] {}},
     };
     std::printf("image_path=%ls\n", image.c_str());
     for (const Step& step : steps) {
