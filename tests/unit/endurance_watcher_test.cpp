@@ -195,7 +195,7 @@ struct World {
     World& operator=(const World&) = delete;
 
     WindowHandle AddAppWindow(FakeWindow w = {}) {
-        w.title = L"Untitled - Editor";
+        if (w.title == FakeWindow{}.title) w.title = L"Untitled - Editor";
         if (w.processId == 0) w.processId = kAppPid;
         return f.desktop.AddWindow(w);
     }
@@ -386,14 +386,18 @@ TEST(EnduranceTest, AProcessMayExitAtAnyStepOfTheIdentityLookUp) {
             SCOPED_TRACE("exiting at call " + std::to_string(step));
             ASSERT_LT(step, 2000) << "the look-up never ends";
             World w;
-            const WindowHandle h = w.AddAppWindow();
+            // Titled and classed as the shell's Start button: only the
+            // executable's name can tell it apart, so it is looked up.
+            const WindowHandle h =
+                w.AddAppWindow({.title = L"\u30B9\u30BF\u30FC\u30C8", .className = L"Button"});
             w.system.ExitAt(step, kAppPid, row.windowGoesToo ? h : 0);
 
             ASSERT_NO_THROW(w.f.desktop.Fire(kEventObjectCreate, h));
 
             EXPECT_LE(w.ShowsOf(h), 1);
             if (!row.windowGoesToo) {
-                // An unreadable image only empties the path: still a target.
+                // An unreadable image only empties the path: not the shell's
+                // button, so still a target.
                 EXPECT_EQ(w.ShowsOf(h), 1);
                 EXPECT_EQ(w.form.ListBoxHandle.Count(), 1u);
             }
