@@ -79,15 +79,6 @@ bool IconShown(HWND main) {
     return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
-HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-         w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == processId && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
 // The open popup menu of the process, if any ("#32768" is the menu class).
 HWND OpenMenu(DWORD processId) { return VisibleWindowOf(processId, L"#32768"); }
 

@@ -27,15 +27,6 @@ using win32::kCmdConfig;
 
 void PostCommand(HWND window, unsigned id) { PostMessageW(window, WM_COMMAND, id, 0); }
 
-HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-         w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == processId && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
 
 std::wstring Caption(HWND hwnd) {
     wchar_t text[260] = {};

@@ -338,6 +338,16 @@ LocalWindow::LocalWindow(const WindowSpec& spec) {
     window_.reset(made.window);
 }
 
+HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == processId && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
 // ---- Pelnora
 
 HWND FindProcessWindow(DWORD processId, const wchar_t* className) {

@@ -137,6 +137,8 @@ private:
     win32::UniqueWindow window_;
 };
 
+// The first visible top-level window of a process with that class, or null.
+HWND VisibleWindowOf(DWORD processId, const wchar_t* className);
 // Windows of a process by class name: top-level ones and message-only ones.
 HWND FindProcessWindow(DWORD processId, const wchar_t* className);
 
