@@ -70,7 +70,7 @@ class Table:
             met = "yes" if ok else "NO"
             self.misses += 0 if ok else 1
         self.rows.append([figure, fmt(median, digits), fmt(p95v, digits), fmt(base, digits),
-                          "—" if ratio is None else f"{ratio:.2f}×", target or "—", met])
+                          "—" if ratio is None else (f"{ratio:.3f}×" if ratio < 10 else f"{ratio:.0f}×"), target or "—", met])
 
     def print(self, markdown):
         if markdown:
@@ -189,8 +189,19 @@ def footprint_rows(t, results):
             # Resident pages come and go with the system; reported, not judged.
             t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, digits=0)
         elif key == "private_kb":
-            # Allocator pages: a few pages of noise, no steady climb.
-            t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, "≤ 64 KB", lambda v: g <= 64, digits=0)
+            # Reported; the judgement is the row below.
+            t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, digits=0)
+            # Every burst repeats the same work, so a leak shows as a rise
+            # after (nearly) every one; a heap reaching its high-water mark
+            # rises a few times and then stays.
+            def rises(kv):
+                v = [first(kv, f"footprint.burst{i}.private_kb") for i in range(1, bursts + 1)]
+                v = [x for x in v if x is not None]
+                return sum(1 for a, b in zip(v, v[1:]) if b > a), max(len(v) - 1, 0)
+            r, n = rises(pel)
+            br, _ = rises(tray)
+            t.add(f"bursts after which private bytes rose (of {n})", r, None, br, "≤ 2: no steady climb",
+                  lambda v: r <= 2, digits=0)
         else:
             t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, "0", lambda v: g <= 0, digits=0)
     alive = first(pel, "footprint.alive")

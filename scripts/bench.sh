@@ -119,7 +119,7 @@ timeout 300 wine "$win\\identity_cost.exe" 200 </dev/null >"$out/identity-cost.t
 # --- Table ------------------------------------------------------------------
 {
   echo "pelnora benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "command: scripts/bench.sh${1:+ $1}; raw results: build/bench-results/$stamp/"
+  echo "command: ${PELNORA_BENCH_EXE:+PELNORA_BENCH_EXE=$PELNORA_BENCH_EXE }scripts/bench.sh${1:+ $1}; raw results: build/bench-results/$stamp/"
   echo
   python3 "$root/bench/report.py" "$out"
 } | tee "$out/table.txt"
