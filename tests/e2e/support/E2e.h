@@ -107,7 +107,7 @@ private:
 // A window of its own testwin.exe process.
 class TestWin {
 public:
-    // Starts testwin.exe for the spec and waits until its window is ready
+    // Starts testwin.exe for the window description and waits until its window is ready
     // (shown, child made); throws std::runtime_error otherwise.
     static TestWin Start(const WindowSpec& spec, int timeoutSeconds = 120);
     // The same from a copy of testwin.exe elsewhere (another name, a short path).

@@ -77,7 +77,7 @@ struct TestWindows {
 };
 
 // Makes the owner (if any) and the window on this thread and shows them as
-// the spec says, pumping messages during the show delay. The caller destroys
+// the description asks, pumping messages during the show delay. The caller destroys
 // them. quitOnDestroy: destroying the window ends this thread's message loop.
 // Throws std::runtime_error when a window cannot be made.
 TestWindows CreateTestWindows(const WindowSpec& spec, bool quitOnDestroy);
