@@ -65,6 +65,7 @@ public:
     // GetWindowTextW / GetClassNameW into 260 characters: at most 259,
     // taken up to the first NUL. Empty for a handle that names no window.
     virtual std::wstring WindowText(WindowHandle h) = 0;
+    // The title's length; read without a message to the window's program.
     virtual int WindowTextLength(WindowHandle h) = 0;
     virtual std::wstring ClassName(WindowHandle h) = 0;
 
@@ -83,8 +84,18 @@ public:
     // GetWindowRect; false when the call fails.
     virtual bool WindowRect(WindowHandle h, Rect& out) = 0;
 
-    virtual void ShowWindow(WindowHandle h, int command) = 0;
-    virtual void MoveWindow(WindowHandle h, int left, int top, int width, int height) = 0;
+    // Changes to windows of other programs are posted, never waited for: a
+    // program that has stopped answering cannot stop pelnora with it.
+    // ShowWindowAsync; the target handles it when it next reads messages.
+    virtual void ShowWindowAsync(WindowHandle h, int command) = 0;
+    // SetWindowPos with SWP_ASYNCWINDOWPOS, as MoveWindow(..., TRUE): size,
+    // position and repaint, no z-order change, no activation.
+    virtual void MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) = 0;
+    // True while a change posted to the window has not been handled by its
+    // program yet; false once it has, or when the window is gone.
+    virtual bool ChangePending(WindowHandle h) = 0;
+    // IsHungAppWindow: its program has not read its messages for a while.
+    virtual bool IsHung(WindowHandle h) = 0;
     virtual WindowHandle ForegroundWindow() = 0;
     virtual int SystemMetric(Metric m) = 0;
 

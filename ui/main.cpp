@@ -40,6 +40,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       PPAlways(components.PPAlways),
       TrayIcon(components.TrayIcon),
       Timer(components.Timer),
+      SlotTimer(components.SlotTimer),
       platform_(platform),
       window_(components.Window) {}
 
@@ -74,6 +75,7 @@ void TmainForm::FormDestroy() {
 void TmainForm::PPStopClick() {
     // Emptied in both directions: windows still open count as new again.
     ListBoxHandle.Clear();
+    DropSlotPending();
     TrayIcon.SetHint(PPStop.Checked() ? std::wstring(kApplicationTitle) + L" - 停止"
                                       : std::wstring(kApplicationTitle));
 }
@@ -94,7 +96,30 @@ void TmainForm::TimerTimer() {
     if (!wintools::IsTargetWindow(platform_, h, path, title, className)) return;
     if (!wintools::IsNormalWindow(platform_, h, true)) return;
     if (!platform_.desktop.IsZoomed(h)) return;
+    // A hung program gets nothing posted; the next tick tries again.
+    if (!MayPostTo(h)) return;
     MoveToSlot(h);
+}
+
+void TmainForm::SlotTimerTimer() {
+    auto& desktop = platform_.desktop;
+    if (PPStop.Checked()) {
+        DropSlotPending();
+        return;
+    }
+    std::erase_if(slotPending_, [&](SlotPending& entry) {
+        const WindowHandle h = entry.window;
+        if (!desktop.IsWindow(h)) return true;
+        // Time runs only while the program answers: a hung one handles the
+        // maximize when it comes back, and then gets its move.
+        if (desktop.IsHung(h) || desktop.ChangePending(h)) return false;
+        if (desktop.IsZoomed(h)) {
+            MoveToSlot(h);
+            return true;
+        }
+        return --entry.ticksLeft <= 0;
+    });
+    if (slotPending_.empty()) SlotTimer.SetEnabled(false);
 }
 
 void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
@@ -106,6 +131,8 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     if ((desktop.Style(h) & platform::kWsMaximizeBox) == 0) return;
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
+    // Not recorded: a later event, once its program answers, handles it.
+    if (!MayPostTo(h)) return;
 
     ListBoxHandle.DropVanished(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
@@ -113,12 +140,21 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
 
     const WindowHandle owner = wintools::GetApplicationOwnerWindow(platform_, h);
     if (wintools::IsNormalWindow(platform_, owner, true) &&
-        (desktop.Style(owner) & platform::kWsMaximizeBox) != 0) {
-        desktop.ShowWindow(owner, platform::kSwShowMaximized);
+        (desktop.Style(owner) & platform::kWsMaximizeBox) != 0 && MayPostTo(owner)) {
+        desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
-    desktop.ShowWindow(h, platform::kSwShowMaximized);
+    desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
 
-    if (PPChange.Checked()) MoveToSlot(h);
+    if (!PPChange.Checked()) return;
+    // The slot is that of the monitor of the maximized placement, so the
+    // move waits until the window shows itself maximized.
+    if (desktop.IsZoomed(h) && MayPostTo(h)) {
+        MoveToSlot(h);
+        return;
+    }
+    std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
+    slotPending_.push_back({h, kSlotWaitTicks});
+    SlotTimer.SetEnabled(true);
 }
 
 void TmainForm::Proc_DestroyWindow(std::uintptr_t m) {
@@ -126,12 +162,21 @@ void TmainForm::Proc_DestroyWindow(std::uintptr_t m) {
     if (index >= 0) ListBoxHandle.Delete(index);
 }
 
+bool TmainForm::MayPostTo(WindowHandle h) {
+    return !platform_.desktop.IsHung(h) && !platform_.desktop.ChangePending(h);
+}
+
+void TmainForm::DropSlotPending() {
+    slotPending_.clear();
+    SlotTimer.SetEnabled(false);
+}
+
 void TmainForm::MoveToSlot(WindowHandle h) {
     if (MaxConfigForm == nullptr) return;
     platform::Bounds slot;
     // A monitor beyond the table's slots has no custom size.
     if (!MaxConfigForm->Slot(wintools::GetMonitorIndexOfWindow(platform_, h), slot)) return;
-    platform_.desktop.MoveWindow(h, slot.left, slot.top, slot.width, slot.height);
+    platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
 }
 
 }  // namespace pelnora::ui

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
@@ -18,6 +19,8 @@ struct MainFormComponents {
     platform::MenuItem& PPAlways;
     platform::TrayIcon& TrayIcon;
     platform::Timer& Timer;
+    // Short ticks while a maximized window waits for its move to the slot.
+    platform::Timer& SlotTimer;
     platform::MainWindow& Window;
 };
 
@@ -34,6 +37,8 @@ public:
     void PPConfigClick();
     void PPCloseClick();
     void TimerTimer();
+    // Moves the windows waiting for their slot once they are seen maximized.
+    void SlotTimerTimer();
 
     // The watcher's handlers; m is the event's window handle.
     void Proc_CreateWindow(std::uintptr_t m);
@@ -44,11 +49,31 @@ public:
     platform::MenuItem& PPAlways;
     platform::TrayIcon& TrayIcon;
     platform::Timer& Timer;
+    platform::Timer& SlotTimer;
     HandleList ListBoxHandle;
 
+    // Interval of SlotTimer, and how many of its ticks a window that answers
+    // may take to show itself maximized before its move is given up.
+    static constexpr unsigned kSlotTimerIntervalMs = 50;
+    static constexpr int kSlotWaitTicks = 40;
+
+    // Windows shown maximized whose move to the slot waits until they are.
+    std::size_t SlotPendingCount() const { return slotPending_.size(); }
+
 private:
-    // Moves h to the maximized-size slot of its monitor.
+    struct SlotPending {
+        platform::WindowHandle window;
+        int ticksLeft;
+    };
+
+    // Whether a change may be posted to h: not while its program has stopped
+    // answering, nor while an earlier change to it is still unhandled.
+    bool MayPostTo(platform::WindowHandle h);
+    // Posts the move of h to the maximized-size slot of its monitor.
     void MoveToSlot(platform::WindowHandle h);
+    void DropSlotPending();
+
+    std::vector<SlotPending> slotPending_;
 
     platform::Platform& platform_;
     platform::MainWindow& window_;

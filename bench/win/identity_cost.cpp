@@ -157,10 +157,10 @@ int wmain(int argc, wchar_t** argv) {
         {"owner", [&] { wintools::GetApplicationOwnerWindow(p, h); }},
         {"is_window (per list entry, DropVanished)", [&] { desktop.IsWindow(h); }},
         {"monitor_index", [&] { wintools::GetMonitorIndexOfWindow(p, h); }},
-        {"show_maximized_and_restore (cross-process)",
+        {"show_maximized_and_restore (posted)",
          [&] {
-             desktop.ShowWindow(h, platform::kSwShowMaximized);
-             desktop.ShowWindow(h, SW_SHOWNORMAL);
+             desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+             desktop.ShowWindowAsync(h, SW_SHOWNORMAL);
          }},
     };
     std::printf("image_path=%ls\n", image.c_str());

@@ -45,9 +45,9 @@ std::int64_t GapSquared(const Rect& a, const Rect& b) {
 
 std::ostream& operator<<(std::ostream& os, const WindowCall& call) {
     if (call.kind == WindowCall::Kind::Show) {
-        return os << "ShowWindow(" << call.window << ", " << call.command << ")";
+        return os << "ShowWindowAsync(" << call.window << ", " << call.command << ")";
     }
-    return os << "MoveWindow(" << call.window << ", " << call.left << ", " << call.top << ", "
+    return os << "MoveWindowAsync(" << call.window << ", " << call.left << ", " << call.top << ", "
               << call.width << ", " << call.height << ")";
 }
 
@@ -65,7 +65,7 @@ WindowHandle FakeDesktop::AddWindow(FakeWindow w) {
     }
     const WindowHandle h = w.handle;
     const Rect rect = w.rect;
-    windows_[h] = Entry{std::move(w), rect};
+    windows_[h] = Entry{std::move(w), rect, {}};
     return h;
 }
 
@@ -192,11 +192,68 @@ bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
     return true;
 }
 
-void FakeDesktop::ShowWindow(WindowHandle h, int command) {
-    calls_.push_back(WindowCall::Show(h, command));
+void FakeDesktop::ShowWindowAsync(WindowHandle h, int command) {
+    const WindowCall call = WindowCall::Show(h, command);
+    calls_.push_back(call);
+    if (Entry* e = Find(h)) {
+        if (!e->window.answering) {
+            e->queue.push_back(call);
+        } else {
+            Apply(*e, call);
+        }
+    }
+}
+
+void FakeDesktop::MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) {
+    const WindowCall call = WindowCall::Move(h, left, top, width, height);
+    calls_.push_back(call);
+    if (Entry* e = Find(h)) {
+        if (!e->window.answering) {
+            e->queue.push_back(call);
+        } else {
+            Apply(*e, call);
+        }
+    }
+}
+
+bool FakeDesktop::ChangePending(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e && !e->queue.empty();
+}
+
+bool FakeDesktop::IsHung(WindowHandle h) {
+    const Entry* e = Find(h);
+    return e && e->window.hung;
+}
+
+void FakeDesktop::SetAnswering(WindowHandle h, bool answering) {
     Entry* e = Find(h);
     if (e == nullptr) return;
+    e->window.answering = answering;
+    if (!answering) return;
+    e->window.hung = false;
+    const std::vector<WindowCall> queue = std::move(e->queue);
+    e->queue.clear();
+    for (const WindowCall& call : queue) Apply(*e, call);
+}
+
+void FakeDesktop::ShowWindow(WindowHandle h, int command) {
+    if (Entry* e = Find(h)) Apply(*e, WindowCall::Show(h, command));
+}
+
+void FakeDesktop::MoveWindow(WindowHandle h, int left, int top, int width, int height) {
+    if (Entry* e = Find(h)) Apply(*e, WindowCall::Move(h, left, top, width, height));
+}
+
+void FakeDesktop::Apply(Entry& entry, const WindowCall& call) {
+    Entry* e = &entry;
     FakeWindow& w = e->window;
+    if (call.kind == WindowCall::Kind::Move) {
+        w.rect = Rect{call.left, call.top, Clamp32(std::int64_t{call.left} + call.width),
+                      Clamp32(std::int64_t{call.top} + call.height)};
+        return;
+    }
+    const int command = call.command;
     const bool wasNormal = !w.minimized && !w.maximized;
     switch (command) {
     case kSwHide:
@@ -244,13 +301,6 @@ void FakeDesktop::ShowWindow(WindowHandle h, int command) {
     }
 }
 
-void FakeDesktop::MoveWindow(WindowHandle h, int left, int top, int width, int height) {
-    calls_.push_back(WindowCall::Move(h, left, top, width, height));
-    Entry* e = Find(h);
-    if (e == nullptr) return;
-    e->window.rect = Rect{left, top, Clamp32(std::int64_t{left} + width),
-                          Clamp32(std::int64_t{top} + height)};
-}
 
 WindowHandle FakeDesktop::ForegroundWindow() { return foreground_; }
 

@@ -71,9 +71,16 @@ struct FakeWindow {
     bool minimized = false;
     bool maximized = false;
     std::uint32_t processId = 0;  // GetWindowThreadProcessId
+    // Whether its program reads its messages now: while it does not, posted
+    // changes wait in its queue until SetAnswering(h, true).
+    bool answering = true;
+    // What IsHungAppWindow says: the system calls a program hung only once
+    // it has not answered for some seconds.
+    bool hung = false;
 };
 
-// One ShowWindow or MoveWindow call, as asked.
+// One posted change (ShowWindowAsync or the asynchronous SetWindowPos), as
+// asked.
 struct WindowCall {
     enum class Kind { Show, Move };
     Kind kind = Kind::Show;
@@ -114,6 +121,14 @@ public:
     // afterwards. Fires nothing: tests call Fire themselves.
     void DestroyWindow(WindowHandle h);
     void SetForeground(WindowHandle h) { foreground_ = h; }
+    // The window's program stops or starts reading its messages; when it
+    // answers again it handles the changes posted meanwhile, in order, and
+    // is no longer hung.
+    void SetAnswering(WindowHandle h, bool answering);
+    // What the window's own program (or the user) does to it, at once and
+    // not recorded: see ShowWindowAsync and MoveWindowAsync for the effects.
+    void ShowWindow(WindowHandle h, int command);
+    void MoveWindow(WindowHandle h, int left, int top, int width, int height);
 
     // --- Monitors, in a stable order (the order of adding) ------------
     MonitorId AddMonitor(Rect bounds, Rect workArea);
@@ -134,8 +149,7 @@ public:
     void SetHookFails(bool fails) { hookFails_ = fails; }
 
     // --- What was asked -------------------------------------------------
-    // Every ShowWindow and MoveWindow in order, also for a handle that names
-    // no window.
+    // Every posted change in order, also for a handle that names no window.
     const std::vector<WindowCall>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
     const DesktopCounts& Counts() const { return counts_; }
@@ -154,14 +168,19 @@ public:
     WindowHandle Parent(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
     bool WindowRect(WindowHandle h, Rect& out) override;
+    // Handled at once by a program that answers, queued for one that does
+    // not.
     // SW_SHOWMAXIMIZED: shown, not minimized, and the rectangle becomes the
     // work area of its nearest monitor grown by the frame metrics. SW_HIDE
     // hides. SW_SHOWMINIMIZED/SW_MINIMIZE park it at (-32000, -32000);
     // SW_SHOWNORMAL/SW_RESTORE bring back the rectangle it had before it
     // was minimized or maximized; SW_SHOW shows. The foreground stays.
-    void ShowWindow(WindowHandle h, int command) override;
+    void ShowWindowAsync(WindowHandle h, int command) override;
     // Exactly that rectangle; the minimized and maximized states are kept.
-    void MoveWindow(WindowHandle h, int left, int top, int width, int height) override;
+    void MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) override;
+    // True while changes wait in the queue of a window that does not answer.
+    bool ChangePending(WindowHandle h) override;
+    bool IsHung(WindowHandle h) override;
     WindowHandle ForegroundWindow() override;
     int SystemMetric(Metric m) override;
     std::vector<MonitorInfo> EnumMonitors() override;
@@ -179,7 +198,9 @@ private:
     struct Entry {
         FakeWindow window;
         Rect restore;  // the rectangle before minimizing or maximizing
+        std::vector<WindowCall> queue;  // posted while the program hung
     };
+    void Apply(Entry& e, const WindowCall& call);
     Entry* Find(WindowHandle h);
     MonitorId NearestMonitor(const Rect& r) const;
 

@@ -2,7 +2,44 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/Handles.h"
+
+// Every call pelnora makes on a window of another program or of the shell,
+// and whether it can wait on that program's thread. A program that has
+// stopped answering must never stop pelnora, so none of them may.
+//
+// | Call                        | Waits | Why                                                      |
+// |-----------------------------|-------|----------------------------------------------------------|
+// | GetWindowTextW              | no    | documented: for another process's window it reads the    |
+// |                             |       | caption the system keeps, without WM_GETTEXT              |
+// | GetWindowTextLengthW        | may   | it can send WM_GETTEXTLENGTH (documented for windows of   |
+// |                             |       | this process, not ruled out for others); replaced by      |
+// |                             |       | InternalGetWindowText, documented to send no message      |
+// | GetClassNameW, GetParent,   | no    | read the system's window data; no message is sent         |
+// | GetWindow(GW_OWNER),        |       |                                                          |
+// | GetWindowLongW, IsWindow,   |       |                                                          |
+// | IsWindowVisible, IsIconic,  |       |                                                          |
+// | IsWindowEnabled, IsZoomed,  |       |                                                          |
+// | GetWindowRect,              |       |                                                          |
+// | GetWindowThreadProcessId,   |       |                                                          |
+// | MonitorFromWindow,          |       |                                                          |
+// | GetForegroundWindow         |       |                                                          |
+// | IsHungAppWindow             | no    | asks the system how long since the thread read messages   |
+// | ShowWindow                  | yes   | cross-thread it waits until the target has handled it     |
+// |                             |       | (seen under Wine: blocked for as long as the target hung);|
+// |                             |       | replaced by ShowWindowAsync, which posts                  |
+// | MoveWindow                  | yes   | as ShowWindow; replaced by SetWindowPos with              |
+// |                             |       | SWP_ASYNCWINDOWPOS, which posts                          |
+// | SendMessageCallbackW        | no    | documented to return at once for another thread's window; |
+// | (WM_NULL acknowledgement)   |       | the answer comes back as a callback in our message loop   |
+// | SetWinEventHook (out of     | no    | events are queued to this thread, never waited for        |
+// | context), UnhookWinEvent    |       |                                                          |
+//
+// Under Wine a program handles the requests posted by one thread in the
+// order they were posted (ShowWindowAsync and the asynchronous SetWindowPos
+// are notify messages there); Microsoft documents no order.
 
 namespace pelnora::win32 {
 
@@ -24,6 +61,14 @@ void CALLBACK WinEventTrampoline(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LON
 
 std::wstring TextFromBuffer(const wchar_t* buffer) { return std::wstring(buffer); }
 
+// SWP_ASYNCWINDOWPOS with the flags that make SetWindowPos do what
+// MoveWindow(..., TRUE) does.
+constexpr UINT kAsyncMoveFlags = SWP_ASYNCWINDOWPOS | SWP_NOZORDER | SWP_NOACTIVATE;
+
+void CALLBACK ChangeAcknowledged(HWND hwnd, UINT, ULONG_PTR data, LRESULT) {
+    reinterpret_cast<Win32Desktop*>(data)->ChangeHandled(FromHwnd(hwnd));
+}
+
 }  // namespace
 
 std::wstring Win32Desktop::WindowText(WindowHandle h) {
@@ -32,7 +77,11 @@ std::wstring Win32Desktop::WindowText(WindowHandle h) {
     return TextFromBuffer(buffer);
 }
 
-int Win32Desktop::WindowTextLength(WindowHandle h) { return ::GetWindowTextLengthW(ToHwnd(h)); }
+int Win32Desktop::WindowTextLength(WindowHandle h) {
+    // Only whether there is a title matters, and this form never waits.
+    wchar_t buffer[platform::kTextBufferChars + 1] = {};
+    return ::InternalGetWindowText(ToHwnd(h), buffer, platform::kTextBufferChars);
+}
 
 std::wstring Win32Desktop::ClassName(WindowHandle h) {
     wchar_t buffer[platform::kTextBufferChars + 1] = {};
@@ -62,11 +111,42 @@ bool Win32Desktop::WindowRect(WindowHandle h, platform::Rect& out) {
     return true;
 }
 
-void Win32Desktop::ShowWindow(WindowHandle h, int command) { ::ShowWindow(ToHwnd(h), command); }
-
-void Win32Desktop::MoveWindow(WindowHandle h, int left, int top, int width, int height) {
-    ::MoveWindow(ToHwnd(h), left, top, width, height, TRUE);
+void Win32Desktop::ShowWindowAsync(WindowHandle h, int command) {
+    if (::ShowWindowAsync(ToHwnd(h), command)) TrackChange(h);
 }
+
+void Win32Desktop::MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) {
+    if (::SetWindowPos(ToHwnd(h), nullptr, left, top, width, height, kAsyncMoveFlags)) {
+        TrackChange(h);
+    }
+}
+
+void Win32Desktop::TrackChange(WindowHandle h) {
+    if (pending_.size() >= pruneAt_) {
+        // Windows that went before they answered acknowledge nothing.
+        std::erase_if(pending_, [](const auto& entry) { return !::IsWindow(ToHwnd(entry.first)); });
+        pruneAt_ = std::max<std::size_t>(64, pending_.size() * 2);
+    }
+    if (::SendMessageCallbackW(ToHwnd(h), WM_NULL, 0, 0, ChangeAcknowledged,
+                               reinterpret_cast<ULONG_PTR>(this))) {
+        ++pending_[h];
+    }
+}
+
+void Win32Desktop::ChangeHandled(WindowHandle h) {
+    const auto it = pending_.find(h);
+    if (it != pending_.end() && --it->second <= 0) pending_.erase(it);
+}
+
+bool Win32Desktop::ChangePending(WindowHandle h) {
+    const auto it = pending_.find(h);
+    if (it == pending_.end()) return false;
+    if (::IsWindow(ToHwnd(h))) return true;
+    pending_.erase(it);
+    return false;
+}
+
+bool Win32Desktop::IsHung(WindowHandle h) { return ::IsHungAppWindow(ToHwnd(h)) != FALSE; }
 
 WindowHandle Win32Desktop::ForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
 

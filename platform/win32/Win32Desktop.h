@@ -1,6 +1,8 @@
 // The real desktop behind the Desktop interface.
 #pragma once
 
+#include <unordered_map>
+
 #include "platform/Desktop.h"
 
 namespace pelnora::win32 {
@@ -19,8 +21,11 @@ public:
     platform::WindowHandle Parent(platform::WindowHandle h) override;
     platform::WindowHandle Owner(platform::WindowHandle h) override;
     bool WindowRect(platform::WindowHandle h, platform::Rect& out) override;
-    void ShowWindow(platform::WindowHandle h, int command) override;
-    void MoveWindow(platform::WindowHandle h, int left, int top, int width, int height) override;
+    void ShowWindowAsync(platform::WindowHandle h, int command) override;
+    void MoveWindowAsync(platform::WindowHandle h, int left, int top, int width,
+                         int height) override;
+    bool ChangePending(platform::WindowHandle h) override;
+    bool IsHung(platform::WindowHandle h) override;
     platform::WindowHandle ForegroundWindow() override;
     int SystemMetric(platform::Metric m) override;
     std::vector<platform::MonitorInfo> EnumMonitors() override;
@@ -28,6 +33,19 @@ public:
     platform::MonitorId MonitorFromWindow(platform::WindowHandle h) override;
     platform::HookId SetWinEventHook(platform::WinEventCallback callback) override;
     void UnhookWinEvent(platform::HookId hook) override;
+
+    // The window's thread has acknowledged a change posted to it.
+    void ChangeHandled(platform::WindowHandle h);
+
+private:
+    // Asks the window's thread to acknowledge, without waiting for it, that
+    // it has read the change just posted; until then the change counts as
+    // pending.
+    void TrackChange(platform::WindowHandle h);
+
+    // Changes posted and not yet acknowledged, by window.
+    std::unordered_map<platform::WindowHandle, int> pending_;
+    std::size_t pruneAt_ = 64;
 };
 
 }  // namespace pelnora::win32

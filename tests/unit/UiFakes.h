@@ -90,10 +90,11 @@ struct FakeMainFormComponents {
     FakeMenuItem PPAlways{false};
     FakeTrayIcon TrayIcon;
     FakeTimer Timer;
+    FakeTimer SlotTimer;
     FakeMainWindow Window;
 
     ui::MainFormComponents Refs() {
-        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, Window};
+        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, SlotTimer, Window};
     }
 };
 

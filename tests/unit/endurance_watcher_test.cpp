@@ -59,10 +59,14 @@ public:
     WindowHandle Parent(WindowHandle h) override { return Step(), real_.Parent(h); }
     WindowHandle Owner(WindowHandle h) override { return Step(), real_.Owner(h); }
     bool WindowRect(WindowHandle h, Rect& out) override { return Step(), real_.WindowRect(h, out); }
-    void ShowWindow(WindowHandle h, int command) override { Step(), real_.ShowWindow(h, command); }
-    void MoveWindow(WindowHandle h, int left, int top, int width, int height) override {
-        Step(), real_.MoveWindow(h, left, top, width, height);
+    void ShowWindowAsync(WindowHandle h, int command) override {
+        Step(), real_.ShowWindowAsync(h, command);
     }
+    void MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) override {
+        Step(), real_.MoveWindowAsync(h, left, top, width, height);
+    }
+    bool ChangePending(WindowHandle h) override { return Step(), real_.ChangePending(h); }
+    bool IsHung(WindowHandle h) override { return Step(), real_.IsHung(h); }
     WindowHandle ForegroundWindow() override { return Step(), real_.ForegroundWindow(); }
     int SystemMetric(platform::Metric m) override { return Step(), real_.SystemMetric(m); }
     std::vector<platform::MonitorInfo> EnumMonitors() override {

@@ -75,39 +75,39 @@ TEST(FakeDesktop, ShowAndMoveChangeTheWindowAsOnARealDesktop) {
     d.AddMonitor({1280, 0, 2304, 768}, {1280, 0, 2304, 740});
     const auto h = d.AddWindow({.rect = {1200, 100, 1800, 500}, .visible = false});
 
-    d.ShowWindow(h, kSwShowMaximized);
+    d.ShowWindowAsync(h, kSwShowMaximized);
     Rect r;
     ASSERT_TRUE(d.WindowRect(h, r));
     EXPECT_EQ(r, (Rect{1276, -4, 2308, 744}));  // second monitor's work area + frame 4
     EXPECT_TRUE(d.IsZoomed(h));
     EXPECT_TRUE(d.IsVisible(h));
 
-    d.MoveWindow(h, 1300, 10, 600, 400);
+    d.MoveWindowAsync(h, 1300, 10, 600, 400);
     ASSERT_TRUE(d.WindowRect(h, r));
     EXPECT_EQ(r, (Rect{1300, 10, 1900, 410}));
     EXPECT_TRUE(d.IsZoomed(h));
 
-    d.ShowWindow(h, kSwRestore);
+    d.ShowWindowAsync(h, kSwRestore);
     ASSERT_TRUE(d.WindowRect(h, r));
     EXPECT_EQ(r, (Rect{1200, 100, 1800, 500}));
     EXPECT_FALSE(d.IsZoomed(h));
 
-    d.ShowWindow(h, kSwMinimize);
+    d.ShowWindowAsync(h, kSwMinimize);
     EXPECT_TRUE(d.IsIconic(h));
     ASSERT_TRUE(d.WindowRect(h, r));
     EXPECT_EQ(r.left, -32000);
     EXPECT_EQ(r.top, -32000);
     EXPECT_EQ(d.MonitorFromWindow(h), d.EnumMonitors()[1].id);  // by its restore rectangle
 
-    d.ShowWindow(h, kSwHide);
+    d.ShowWindowAsync(h, kSwHide);
     EXPECT_FALSE(d.IsVisible(h));
 
     d.SetMetric(Metric::CxFrame, 8);
-    d.ShowWindow(h, kSwShowMaximized);
+    d.ShowWindowAsync(h, kSwShowMaximized);
     ASSERT_TRUE(d.WindowRect(h, r));
     EXPECT_EQ(r, (Rect{1272, -4, 2312, 744}));
 
-    d.ShowWindow(0xDEAD0, kSwShowMaximized);
+    d.ShowWindowAsync(0xDEAD0, kSwShowMaximized);
     EXPECT_EQ(d.Calls(), (std::vector<WindowCall>{
                              WindowCall::Show(h, kSwShowMaximized),
                              WindowCall::Move(h, 1300, 10, 600, 400),

@@ -3,6 +3,8 @@
 // the always-mode timer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/fake/FakeDesktop.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
@@ -350,6 +352,128 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
                            f.desktop.Calls().back().kind == WindowCall::Kind::Move;
         EXPECT_EQ(moved, row.createMoves);
     }
+}
+
+// Programs that do not answer: nothing is ever waited for, and changes are
+// only posted to windows that have handled the last one.
+
+TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
+    parts.PPChange.SetChecked(true);
+    SetSlot(0, 10, 20, 800, 600);
+    SetSlot(1, 2000, 30, 900, 700);
+    // Straddles both monitors, most of it on the second; its program is
+    // busy, so the maximize waits in its queue.
+    const WindowHandle h = AddAppWindow({.rect = {1500, 100, 3000, 600}, .answering = false});
+
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
+    EXPECT_EQ(form.SlotPendingCount(), 1u);
+    EXPECT_TRUE(parts.SlotTimer.Enabled());
+    // Ticks while it has not handled the maximize cost none of its time.
+    for (int i = 0; i < 2 * ui::TmainForm::kSlotWaitTicks; ++i) form.SlotTimerTimer();
+    EXPECT_EQ(f.desktop.Calls().size(), 1u);
+
+    f.desktop.SetAnswering(h, true);
+    form.SlotTimerTimer();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized),
+                                              WindowCall::Move(h, 2000, 30, 900, 700)}));
+    EXPECT_EQ(form.SlotPendingCount(), 0u);
+    EXPECT_FALSE(parts.SlotTimer.Enabled());
+}
+
+TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadline) {
+    parts.PPChange.SetChecked(true);
+    struct Row {
+        const char* name;
+        std::function<void(WindowHandle)> meanwhile;
+        int ticks;
+    };
+    const Row rows[] = {
+        {"vanished", [&](WindowHandle h) { f.desktop.DestroyWindow(h); }, 1},
+        {"stop toggled", [&](WindowHandle) {
+             parts.PPStop.SetChecked(true);
+             form.PPStopClick();
+         }, 0},
+        // It answers but its program keeps it restored.
+        {"deadline", [&](WindowHandle h) {
+             f.desktop.SetAnswering(h, true);
+             f.desktop.ShowWindow(h, platform::fake::kSwRestore);
+         }, ui::TmainForm::kSlotWaitTicks},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        parts.PPStop.SetChecked(false);
+        const WindowHandle h = AddAppWindow({.answering = false});
+        f.desktop.Fire(kEventObjectCreate, h);
+        ASSERT_EQ(form.SlotPendingCount(), 1u);
+        row.meanwhile(h);
+        for (int i = 0; i < row.ticks; ++i) form.SlotTimerTimer();
+        EXPECT_EQ(form.SlotPendingCount(), 0u);
+        EXPECT_FALSE(parts.SlotTimer.Enabled());
+        f.desktop.ClearCalls();
+        if (f.desktop.IsWindow(h)) f.desktop.ShowWindow(h, kSwShowMaximized);
+        form.SlotTimerTimer();
+        EXPECT_TRUE(f.desktop.Calls().empty());
+    }
+}
+
+TEST_F(WatcherTest, AHungWindowGetsNothingPostedAndIsHandledOnceItAnswers) {
+    parts.PPChange.SetChecked(true);
+    SetSlot(0, 10, 20, 800, 600);
+    const WindowHandle hung = AddAppWindow({.answering = false, .hung = true});
+    const WindowHandle child = f.desktop.AddWindow(
+        {.parent = hung, .style = kWsChild | platform::kWsVisible, .title = L"Late"});
+
+    f.desktop.Fire(kEventObjectCreate, child);
+    EXPECT_TRUE(f.desktop.Calls().empty());
+    EXPECT_TRUE(Listed().empty());
+
+    // The next window is handled as usual.
+    const WindowHandle next = AddAppWindow({.title = L"Next"});
+    f.desktop.Fire(kEventObjectCreate, next);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(next, kSwShowMaximized),
+                                              WindowCall::Move(next, 10, 20, 800, 600)}));
+
+    // A later event once it answers maximizes it.
+    f.desktop.SetAnswering(hung, true);
+    f.desktop.ClearCalls();
+    f.desktop.Fire(kEventObjectCreate, child);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(hung, kSwShowMaximized),
+                                              WindowCall::Move(hung, 10, 20, 800, 600)}));
+}
+
+TEST_F(WatcherTest, AHungOwnerIsNotMaximizedButItsWindowIs) {
+    const WindowHandle owner = f.desktop.AddWindow(
+        {.style = platform::fake::kWsPopup | platform::fake::kWsOverlappedWindow,
+         .title = L"App", .className = L"TApplication", .hung = true});
+    const WindowHandle h = AddAppWindow({.owner = owner});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
+}
+
+TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstanding) {
+    parts.PPChange.SetChecked(true);
+    parts.PPAlways.SetChecked(true);
+    SetSlot(0, 10, 20, 800, 600);
+    const WindowHandle h = AddAppWindow({.maximized = true, .answering = false});
+    f.desktop.SetForeground(h);
+
+    // Busy but not yet called hung: one move is posted, then none while it
+    // waits in the queue.
+    form.TimerTimer();
+    form.TimerTimer();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600)}));
+    // Hung: nothing.
+    f.desktop.Window(h)->hung = true;
+    form.TimerTimer();
+    EXPECT_EQ(f.desktop.Calls().size(), 1u);
+    // Answering again: it handles the move, and every tick moves again.
+    f.desktop.SetAnswering(h, true);
+    f.desktop.ClearCalls();
+    form.TimerTimer();
+    form.TimerTimer();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
+                                              WindowCall::Move(h, 10, 20, 800, 600)}));
 }
 
 TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {

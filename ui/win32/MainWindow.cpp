@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT_PTR kFormTimerId = 1;
 constexpr UINT_PTR kTrayRetryTimerId = 2;
+constexpr UINT_PTR kSlotTimerId = 3;
 constexpr UINT kFormTimerIntervalMs = 500;
 
 // The form's border and client size; nobody sees them, since the window is
@@ -69,9 +70,11 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
 
     tray_ = std::make_unique<NotifyIcon>(hwnd, instance, kTrayRetryTimerId, ui::kApplicationTitle);
     timer_ = std::make_unique<WindowTimer>(hwnd, kFormTimerId, kFormTimerIntervalMs);
+    slotTimer_ =
+        std::make_unique<WindowTimer>(hwnd, kSlotTimerId, ui::TmainForm::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
         platform_, ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(),
-                                          *tray_, *timer_, *this});
+                                          *tray_, *timer_, *slotTimer_, *this});
     // Set before the creation handler runs, so the handler can reach it.
     ui::mainForm = form_.get();
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
@@ -121,6 +124,11 @@ LRESULT MainFormWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
         case WM_TIMER:
             if (wParam == kFormTimerId) {
                 Tick();
+            } else if (wParam == kSlotTimerId) {
+                // Part of the create step, whose errors are dropped: a box per
+                // window would bury the desktop.
+                SilentErrorBox silent;
+                if (form_) ui::RunHandler(silent, [this] { form_->SlotTimerTimer(); });
             } else if (wParam == kTrayRetryTimerId && tray_) {
                 tray_->OnRetryTimer();
             }
@@ -226,6 +234,7 @@ void MainFormWindow::Destroyed() {
     // Reached only after an agreed close (the destructor unlinks the window
     // first). The icon goes now, while the window that names it exists.
     if (timer_) timer_->SetEnabled(false);
+    if (slotTimer_) slotTimer_->SetEnabled(false);
     if (tray_) tray_->Remove();
     ::PostQuitMessage(0);
 }

@@ -83,6 +83,7 @@ private:
     Unique<WindowTraits> window_;
     std::unique_ptr<NotifyIcon> tray_;
     std::unique_ptr<WindowTimer> timer_;
+    std::unique_ptr<WindowTimer> slotTimer_;
     std::unique_ptr<ui::TmainForm> form_;
     bool ticking_ = false;
 };
