@@ -54,17 +54,28 @@ if [ ! -f "$mingw/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$deps/gtest-build" >/dev/null
 fi
 
-if [ ! -f "$mingw/lib/cmake/pugixml/pugixml-config.cmake" ]; then
-  echo "cross-building pugixml from Debian's source package"
-  rm -rf "$deps/pugixml-src" "$deps/pugixml-build"
+# pugixml without its stream functions (they pull libstdc++'s iostreams and
+# locales, 600 KB, into pelnora.exe) and without XPath, which pelnora does
+# not use. The options are recorded in a stamp beside the library: a machine
+# whose copy was built with other options rebuilds it, so every machine links
+# the same image.
+pugixml_options=(-DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF -DPUGIXML_NO_STL=ON -DPUGIXML_NO_XPATH=ON)
+pugixml_stamp="$mingw/lib/pugixml.options"
+if [ ! -f "$mingw/lib/cmake/pugixml/pugixml-config.cmake" ] ||
+   [ "$(cat "$pugixml_stamp" 2>/dev/null)" != "${pugixml_options[*]}" ]; then
+  echo "cross-building pugixml from Debian's source package (${pugixml_options[*]})"
+  rm -rf "$deps/pugixml-src" "$deps/pugixml-build" "$pugixml_stamp" \
+    "$mingw/include/pugixml.hpp" "$mingw/include/pugiconfig.hpp" "$mingw/lib/libpugixml.a" \
+    "$mingw/lib/cmake/pugixml" "$mingw/lib/pkgconfig/pugixml.pc"
   mkdir -p "$deps/pugixml-src"
   (cd "$deps/pugixml-src" && apt-get source -qq pugixml >/dev/null 2>&1)
   src="$(find "$deps/pugixml-src" -maxdepth 1 -mindepth 1 -type d -name 'pugixml-*' | head -1)"
   [ -n "$src" ] || { echo "apt-get source pugixml gave no source tree" >&2; exit 1; }
   cmake -S "$src" -B "$deps/pugixml-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$mingw" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$mingw" "${pugixml_options[@]}" >/dev/null
   cmake --build "$deps/pugixml-build" >/dev/null
   cmake --install "$deps/pugixml-build" >/dev/null
+  echo "${pugixml_options[*]}" >"$pugixml_stamp"
 fi
 echo "dependencies ready: $mingw"

@@ -1,8 +1,8 @@
 #include "settings/TextForms.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "settings/Errors.h"
@@ -110,16 +110,13 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
         if (exponentDigits == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (ec != std::errc{} || end != ascii.data() + ascii.size()) {
-        // A value too small to hold is zero; one too large has no value.
-        if (ec == std::errc::result_out_of_range) {
-            const auto e = ascii.find('e');
-            if (e != std::string::npos && ascii.find('-', e) != std::string::npos) return 0.0;
-        }
-        return std::nullopt;
-    }
+    // strtod, not std::from_chars: the C library's correctly rounded
+    // conversion is linked anyway, libstdc++'s double from_chars adds 33 KB
+    // to the image. The text is already checked, so strtod reads all of it;
+    // a value too small to hold comes back as zero (or a denormal), as it
+    // should, and one too large as infinity, which has no value here.
+    const double value = std::strtod(ascii.c_str(), nullptr);
+    if (std::isinf(value)) return std::nullopt;
     return value;
 }
 
@@ -575,10 +572,12 @@ std::wstring FloatToText(double value, const TFormatSettings& formats) {
     if (std::isnan(value)) return L"NAN";
     if (std::isinf(value)) return value < 0 ? L"-INF" : L"INF";
     if (value == 0) return L"0";
+    // snprintf, not std::to_chars: the same correctly rounded digits, from
+    // the C library's formatter that is linked anyway; libstdc++'s double
+    // to_chars adds 170 KB of tables to the image.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, 14);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const int length = std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::string_view text(buffer, static_cast<std::size_t>(length));
     // text is d.ddddddddddddddde±x
     const std::size_t e = text.find('e');
     std::string digits(1, text[0]);
