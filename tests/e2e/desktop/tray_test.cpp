@@ -19,6 +19,7 @@
 
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
+#include "support/PelnoraUi.h"
 #include "ui/win32/CommandIds.h"
 #include "ui/win32/EditorWindow.h"
 #include "ui/win32/TrayIcon.h"
@@ -34,34 +35,6 @@ using win32::kCmdStop;
 
 // A slot for monitor 0 that differs from the maximized rectangle.
 constexpr Rect kSlot{120, 80, 820, 580};
-
-// Handled when this returns; fails the test when pelnora does not answer,
-// e.g. because a menu or a box waits for the user.
-void Send(HWND main, UINT message, WPARAM wParam, LPARAM lParam) {
-    DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutW(main, message, wParam, lParam, SMTO_NORMAL, 10000, &result), 0)
-        << "pelnora did not answer message " << message;
-}
-void SendCommand(HWND main, unsigned id) { Send(main, WM_COMMAND, id, 0); }
-void SendTray(HWND main, UINT mouseMessage) {
-    Send(main, win32::kTrayCallbackMessage, win32::kTrayIconId, mouseMessage);
-}
-// For the commands that open a modal loop (the menu, the editor, an exit
-// that may show a box).
-void PostCommand(HWND main, unsigned id) { PostMessageW(main, WM_COMMAND, id, 0); }
-void PostTray(HWND main, UINT mouseMessage) {
-    PostMessageW(main, win32::kTrayCallbackMessage, win32::kTrayIconId, mouseMessage);
-}
-
-// A click of the left mouse button at a point of the screen.
-void ClickAt(int x, int y) {
-    SetCursorPos(x, y);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
-}
 
 // An ordinary application window of this process, which pelnora watches.
 std::unique_ptr<LocalWindow> NewWindow(const wchar_t* title) {
@@ -79,24 +52,6 @@ bool IconShown(HWND main) {
     return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
-// The open popup menu of the process, if any ("#32768" is the menu class).
-HWND OpenMenu(DWORD processId) { return VisibleWindowOf(processId, L"#32768"); }
-
-// Whether the window's thread tracks a menu: only then does a click beside
-// the menu reach it (an earlier one goes to the window under the mouse).
-bool TracksMenu(HWND window) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
-           (info.flags & GUI_INMENUMODE) != 0;
-}
-bool MenuOpen(HWND main, DWORD processId) { return OpenMenu(processId) != nullptr && TracksMenu(main); }
-
-bool CloseMenuByClickingElsewhere(DWORD processId) {
-    ClickAt(300, 200);
-    return WaitUntil([&] { return OpenMenu(processId) == nullptr; });
-}
-
 struct Switches {
     bool change = false;
     bool always = false;
@@ -112,21 +67,6 @@ Switches SavedSwitches() {
     return {ini.ReadBool(L"Change", false), ini.ReadBool(L"Always", false)};
 }
 
-void WriteSlot0(const Rect& r) {
-    // The folders pelnora makes at its first start.
-    const std::wstring dir = SettingsDir();
-    CreateDirectoryW(dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2)).c_str(), nullptr);
-    CreateDirectoryW(dir.c_str(), nullptr);
-    settings::TXMLIniFile ini(SettingsFile());
-    ini.OpenNode(L"/Window", true);
-    ini.WriteBool(L"Initial0", false);
-    ini.WriteInteger(L"Left0", r.left);
-    ini.WriteInteger(L"Top0", r.top);
-    ini.WriteInteger(L"Width0", r.Width());
-    ini.WriteInteger(L"Height0", r.Height());
-    ini.CloseNode();
-    ini.UpdateFile();
-}
 
 class TrayTest : public ::testing::Test {
 protected:
@@ -136,17 +76,13 @@ protected:
         RemoveSettings();
     }
 
-    // Starts pelnora and waits until it watches: a new window gets
-    // maximized. A window made before the hook existed never is, so each try
-    // makes a fresh one. Every start watches: Stop is never restored.
+    // Starts pelnora and waits until it watches. Every start watches: Stop
+    // is never restored.
     std::unique_ptr<LocalWindow> StartWatching() {
         pelnora_ = std::make_unique<Pelnora>(Pelnora::Start());
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            auto probe = NewWindow(L"pelnora e2e probe");
-            if (WaitUntil([&] { return Zoomed(*probe); }, Millis{500})) return probe;
-        }
-        ADD_FAILURE() << "pelnora maximized none of the new windows";
-        return nullptr;
+        auto probe = WaitUntilWatching();
+        if (!probe) ADD_FAILURE() << "pelnora maximized none of the new windows";
+        return probe;
     }
     HWND Main() const { return pelnora_->MainWindow(); }
     DWORD Pid() const { return pelnora_->ProcessId(); }

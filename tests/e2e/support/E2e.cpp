@@ -303,16 +303,26 @@ TestWin TestWin::StartAs(const std::wstring& exe, const WindowSpec& spec, int ti
     TestWinOptions options;
     options.window = spec;
     options.timeoutSeconds = timeoutSeconds;
+    return Start(std::move(options), exe);
+}
+
+TestWin TestWin::Start(TestWinOptions options, const std::wstring& exe) {
     options.reportFile = UniqueTempFile(L"testwin");
     DeleteFileW(options.reportFile.c_str());
 
     TestWin t;
     t.process_ = Process::Start(exe, ToCommandLine(options));
-    const bool reported =
-        WaitUntil([&] { return FileExists(options.reportFile) || !t.process_.Running(); }, kDeadline);
-    const auto report = ReadFileBytes(options.reportFile);
+    // testwin renames a finished report into place, but a file that exists
+    // may not open yet (the rename is still under way on a busy machine):
+    // only a whole line read back counts.
+    std::optional<std::string> report;
+    const auto whole = [&] {
+        report = ReadFileBytes(options.reportFile);
+        return report && !report->empty() && report->back() == '\n';
+    };
+    const bool reported = WaitUntil([&] { return whole() || !t.process_.Running(); }, kDeadline) && whole();
     DeleteFileW(options.reportFile.c_str());
-    if (!reported || !report) {
+    if (!reported) {
         const auto code = t.process_.WaitForExit(Millis{0});
         throw std::runtime_error("testwin.exe did not report its window" +
                                  (code ? " (it ended with exit code " + std::to_string(*code) + ")" : std::string{}));

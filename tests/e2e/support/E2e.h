@@ -112,6 +112,8 @@ public:
     static TestWin Start(const WindowSpec& spec, int timeoutSeconds = 120);
     // The same from a copy of testwin.exe elsewhere (another name, a short path).
     static TestWin StartAs(const std::wstring& exe, const WindowSpec& spec, int timeoutSeconds = 120);
+    // With all of testwin's options (e.g. a program that stops answering).
+    static TestWin Start(TestWinOptions options, const std::wstring& exe = TestWinPath());
     HWND Window() const { return window_; }
     HWND Owner() const { return owner_; }
     DWORD ProcessId() const { return process_.Id(); }

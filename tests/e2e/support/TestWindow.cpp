@@ -119,6 +119,10 @@ std::wstring ToCommandLine(const TestWinOptions& o) {
     }
     if (!o.reportFile.empty()) line += L" --report-file=" + Quote(o.reportFile);
     if (o.printReport) line += L" --print-report";
+    if (o.hangForMs) {
+        line += L" --hang-after=" + std::to_wstring(o.hangAfterMs) + L" --hang-for=" +
+                std::to_wstring(o.hangForMs);
+    }
     line += L" --timeout=" + std::to_wstring(o.timeoutSeconds);
     return line;
 }
@@ -155,6 +159,8 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
         else if (key == L"--report-file") o.reportFile = value;
         else if (key == L"--print-report") o.printReport = true;
         else if (key == L"--timeout") ok = ParseInt(value, &o.timeoutSeconds) && o.timeoutSeconds > 0;
+        else if (key == L"--hang-after") ok = ParseInt(value, &o.hangAfterMs) && o.hangAfterMs >= 0;
+        else if (key == L"--hang-for") ok = ParseInt(value, &o.hangForMs) && o.hangForMs >= 0;
         else ok = false;
         if (!ok) {
             if (error) *error = L"bad argument: " + std::wstring(arg);

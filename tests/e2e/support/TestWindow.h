@@ -64,6 +64,10 @@ struct TestWinOptions {
     std::wstring reportFile;      // gets "hwnd=N owner=N pid=N" once the window is ready
     bool printReport = false;     // the same line on stdout
     int timeoutSeconds = 60;      // testwin ends by itself after this long
+    // Once the window is ready, testwin reads messages for hangAfterMs more,
+    // then stops answering for hangForMs (0: never), making nothing between.
+    int hangAfterMs = 0;
+    int hangForMs = 0;
 };
 
 // testwin.exe's command line for these options (without the program name).

@@ -5,6 +5,7 @@
 //               [--no-child] [--owner-class=C [--owner-rect=X,Y,W,H]
 //               [--owner-no-maximize-box] [--owner-hidden]]
 //               [--report-file=PATH] [--print-report] [--timeout=SECONDS]
+//               [--hang-after=MS --hang-for=MS]
 // Reports "hwnd=N owner=N pid=N" once the window is ready, runs until the
 // window is closed (WM_CLOSE: exit code 0) or the timeout passes (exit code 3)
 // so that it never outlives a test. Exit code 2: bad arguments or no window.
@@ -22,6 +23,13 @@ constexpr int kTimedOut = 3;
 constexpr int kFailed = 2;
 
 void CALLBACK OnTimeout(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(kTimedOut); }
+
+// A program that stops answering: its thread reads no message for a while.
+DWORD hangForMs = 0;
+void CALLBACK OnHang(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    Sleep(hangForMs);
+}
 
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) return {};
@@ -86,6 +94,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (options->printReport) {
         HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
         if (out && out != INVALID_HANDLE_VALUE) WriteAll(out, report);
+    }
+
+    if (options->hangForMs > 0) {
+        hangForMs = static_cast<DWORD>(options->hangForMs);
+        SetTimer(nullptr, 0, static_cast<UINT>(options->hangAfterMs), OnHang);
     }
 
     MSG msg{};
