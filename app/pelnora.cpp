@@ -7,8 +7,10 @@
 #include "platform/Platform.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32System.h"
-#include "ui/win32/EditorWindow.h"
-#include "ui/win32/MainWindow.h"
+#include "ui/Application.h"
+#include "ui/win32/MaxConfigFormWindow.h"
+#include "ui/win32/MessageErrorBox.h"
+#include "ui/win32/MainFormWindow.h"
 #include "wintools/Quorvane.h"
 
 namespace {
@@ -48,7 +50,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
-    {
+    // Nothing may leave wWinMain. When a window, the tray icon or the menu
+    // cannot be made, the error is shown and the program ends with code 0;
+    // what was made is undone on the way out (the hook removed by the main
+    // form's destruction, the icon with its owner).
+    win32::MessageErrorBox errorBox;
+    ui::RunHandler(errorBox, [&] {
         win32::MainFormWindow mainWindow(platform, instance);
         // Owned by the hidden main window, so the editor gets no taskbar button.
         win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(),
@@ -59,6 +66,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             ::DispatchMessageW(&msg);
         }
         // The editor goes first; the main form's destruction removes the hook.
-    }
+    });
     return 0;
 }

@@ -54,9 +54,10 @@ enum class Metric : int { CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33 }
 inline constexpr int kTextBufferChars = 260;
 
 // The portable WinEvent callback; the Win32 side forwards to it unchanged.
+// Nothing may leave it into Windows.
 using WinEventCallback = void (*)(HookId hook, std::uint32_t event, WindowHandle hwnd,
                                   std::int32_t idObject, std::int32_t idChild,
-                                  std::uint32_t idEventThread, std::uint32_t dwmsEventTime);
+                                  std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept;
 
 class Desktop {
 public:

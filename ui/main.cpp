@@ -89,7 +89,15 @@ void TmainForm::PPConfigClick() {
 
 void TmainForm::PPCloseClick() { window_.Close(); }
 
-void TmainForm::TimerTimer() {
+void TmainForm::TimerTimer() noexcept {
+    // A failed tick reports nothing; the next one starts afresh.
+    try {
+        Tick();
+    } catch (...) {
+    }
+}
+
+void TmainForm::Tick() {
     if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
     const WindowHandle h = platform_.desktop.ForegroundWindow();
     std::wstring path, title, className;
@@ -101,7 +109,15 @@ void TmainForm::TimerTimer() {
     MoveToSlot(h);
 }
 
-void TmainForm::SlotTimerTimer() {
+void TmainForm::SlotTimerTimer() noexcept {
+    // Part of the create step, whose errors are dropped.
+    try {
+        MoveMaximizedToSlots();
+    } catch (...) {
+    }
+}
+
+void TmainForm::MoveMaximizedToSlots() {
     auto& desktop = platform_.desktop;
     if (PPStop.Checked()) {
         DropSlotPending();

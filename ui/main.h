@@ -36,9 +36,10 @@ public:
     void PPChangeClick();
     void PPConfigClick();
     void PPCloseClick();
-    void TimerTimer();
+    // Errors of the two timers are dropped: the next tick starts afresh.
+    void TimerTimer() noexcept;
     // Moves the windows waiting for their slot once they are seen maximized.
-    void SlotTimerTimer();
+    void SlotTimerTimer() noexcept;
 
     // The watcher's handlers; m is the event's window handle.
     void Proc_CreateWindow(std::uintptr_t m);
@@ -66,6 +67,8 @@ private:
         int ticksLeft;
     };
 
+    void Tick();
+    void MoveMaximizedToSlots();
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);

@@ -18,14 +18,20 @@ void RemoveWinEventHook(platform::Desktop& desktop) {
 }
 
 void WinEventProc(platform::HookId, std::uint32_t event, platform::WindowHandle hwnd,
-                  std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) {
+                  std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) noexcept {
     if (event != platform::kEventObjectCreate && event != platform::kEventObjectDestroy) return;
     ui::TmainForm* form = ui::mainForm;
-    if (form == nullptr || form->PPStop.Checked()) return;
-    if (event == platform::kEventObjectCreate) {
-        form->Proc_CreateWindow(hwnd);
-    } else {
-        form->Proc_DestroyWindow(hwnd);
+    // Nothing may leave a Win32 callback. An error in one window's event is
+    // dropped and the next event handled as usual: a box per event would
+    // bury the desktop.
+    try {
+        if (form == nullptr || form->PPStop.Checked()) return;
+        if (event == platform::kEventObjectCreate) {
+            form->Proc_CreateWindow(hwnd);
+        } else {
+            form->Proc_DestroyWindow(hwnd);
+        }
+    } catch (...) {
     }
 }
 

@@ -16,9 +16,10 @@ void InstallWinEventHook(platform::Desktop& desktop);
 void RemoveWinEventHook(platform::Desktop& desktop);
 
 // The hook callback. Every event of the desktop arrives here, so anything
-// but a create or destroy event returns at once.
+// but a create or destroy event returns at once. Errors of the handlers are
+// dropped here.
 void WinEventProc(platform::HookId hWinEventHook, std::uint32_t event, platform::WindowHandle hwnd,
                   std::int32_t idObject, std::int32_t idChild, std::uint32_t idEventThread,
-                  std::uint32_t dwmsEventTime);
+                  std::uint32_t dwmsEventTime) noexcept;
 
 }  // namespace pelnora::watch

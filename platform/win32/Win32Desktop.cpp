@@ -52,7 +52,7 @@ namespace {
 platform::WinEventCallback g_winEventCallback = nullptr;
 
 void CALLBACK WinEventTrampoline(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
-                                 LONG idChild, DWORD idEventThread, DWORD dwmsEventTime) {
+                                 LONG idChild, DWORD idEventThread, DWORD dwmsEventTime) noexcept {
     if (auto callback = g_winEventCallback) {
         callback(reinterpret_cast<platform::HookId>(hook), event, FromHwnd(hwnd), idObject,
                  idChild, idEventThread, dwmsEventTime);

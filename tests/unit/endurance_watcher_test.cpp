@@ -5,6 +5,8 @@
 // library is left open.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -46,6 +48,13 @@ public:
         victims_ = std::move(victims);
     }
     bool Vanished() const { return vanished_; }
+    // The n-th call from now throws, as a failing call of a real desktop
+    // layer might (0: none does).
+    void ThrowAt(int call) {
+        throwAt_ = call == 0 ? 0 : calls_ + call;
+        threw_ = false;
+    }
+    bool Threw() const { return threw_; }
 
     std::wstring WindowText(WindowHandle h) override { return Step(), real_.WindowText(h); }
     int WindowTextLength(WindowHandle h) override { return Step(), real_.WindowTextLength(h); }
@@ -85,13 +94,20 @@ public:
 
 private:
     void Step() {
-        if (++calls_ != vanishAt_) return;
+        ++calls_;
+        if (calls_ == throwAt_) {
+            threw_ = true;
+            throw std::runtime_error("the desktop call failed");
+        }
+        if (calls_ != vanishAt_) return;
         for (const WindowHandle v : victims_) real_.DestroyWindow(v);
         vanished_ = true;
     }
 
     FakeDesktop& real_;
     int calls_ = 0;
+    int throwAt_ = 0;
+    bool threw_ = false;
     int vanishAt_ = 0;
     std::vector<WindowHandle> victims_;
     bool vanished_ = false;
@@ -285,6 +301,35 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
         }
         EXPECT_EQ(w.f.desktop.HookCount(), 1);
         w.ExpectNothingLeftOpen();
+    }
+}
+
+TEST(EnduranceTest, AnErrorAtAnyStepOfACreateEventOrATickIsDroppedAndTheNextWindowIsHandled) {
+    for (const bool tick : {false, true}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(::testing::Message() << (tick ? "tick" : "create event") << ", call " << n);
+            World w;
+            w.parts.PPChange.SetChecked(true);
+            w.parts.PPAlways.SetChecked(true);
+            const WindowHandle h = w.AddAppWindow({.maximized = tick});
+            if (tick) w.f.desktop.SetForeground(h);
+            w.desktop.ThrowAt(n);
+            if (tick) {
+                EXPECT_NO_THROW(w.form.TimerTimer());
+            } else {
+                EXPECT_NO_THROW(w.f.desktop.Fire(kEventObjectCreate, h));
+            }
+            const bool threw = w.desktop.Threw();
+            w.desktop.ThrowAt(0);
+
+            const WindowHandle next = w.AddAppWindow({.title = L"Next"});
+            w.f.desktop.ClearCalls();
+            w.f.desktop.Fire(kEventObjectCreate, next);
+            EXPECT_EQ(w.ShowsOf(next), 1);
+            w.ExpectNothingLeftOpen();
+            if (!threw) break;  // past the last call of the step
+            ASSERT_LT(n, 1000);
+        }
     }
 }
 

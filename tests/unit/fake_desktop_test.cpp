@@ -137,7 +137,7 @@ TEST(FakeDesktop, MonitorsAttachAndDetachInAStableOrder) {
 
 std::vector<std::pair<std::uint32_t, WindowHandle>> g_events;
 void Record(HookId, std::uint32_t event, WindowHandle hwnd, std::int32_t, std::int32_t,
-            std::uint32_t, std::uint32_t) {
+            std::uint32_t, std::uint32_t) noexcept {
     g_events.emplace_back(event, hwnd);
 }
 
