@@ -8,9 +8,9 @@
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32System.h"
 #include "ui/Application.h"
+#include "ui/win32/MainFormWindow.h"
 #include "ui/win32/MaxConfigFormWindow.h"
 #include "ui/win32/MessageErrorBox.h"
-#include "ui/win32/MainFormWindow.h"
 #include "wintools/Quorvane.h"
 
 namespace {

@@ -1,10 +1,12 @@
-#include "ui/win32/MainWindow.h"
+#include "ui/win32/MainFormWindow.h"
 
 #include <stdexcept>
 
+#include "common/ScopeExit.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/win32/CommandIds.h"
+#include "ui/win32/SilentErrorBox.h"
 
 namespace pelnora::win32 {
 
@@ -23,49 +25,15 @@ constexpr DWORD kWindowExStyle = WS_EX_TOOLWINDOW;
 constexpr int kClientWidth = 336;
 constexpr int kClientHeight = 195;
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kMainWindowClass;
-    if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        throw std::runtime_error("The main window class cannot be registered.");
-    }
-}
-
 }  // namespace
-
-void WindowTimer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    if (enabled) {
-        if (::SetTimer(window_, id_, intervalMs_, nullptr) == 0) {
-            throw std::runtime_error("Not enough timers available.");
-        }
-    } else {
-        ::KillTimer(window_, id_);
-    }
-    enabled_ = enabled;
-}
-
-void MainFormWindow::WindowTraits::Close(HWND h) {
-    ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-    ::DestroyWindow(h);
-}
 
 MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
     : platform_(platform), taskbarCreated_(::RegisterWindowMessageW(L"TaskbarCreated")) {
-    RegisterWindowClass(instance, &WindowProc);
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-    // WM_NCCREATE links the window to this object and fills window_.
-    const HWND hwnd = ::CreateWindowExW(kWindowExStyle, kMainWindowClass, ui::kApplicationTitle,
-                                        kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        frame.right - frame.left, frame.bottom - frame.top,
-                                        nullptr, nullptr, instance, this);
+    const HWND hwnd = Create(instance, kMainWindowClass, kWindowExStyle, kWindowStyle,
+                             ui::kApplicationTitle, CW_USEDEFAULT, CW_USEDEFAULT,
+                             frame.right - frame.left, frame.bottom - frame.top, nullptr);
     if (hwnd == nullptr) throw std::runtime_error("The main window cannot be created.");
 
     tray_ = std::make_unique<NotifyIcon>(hwnd, instance, kTrayRetryTimerId, ui::kApplicationTitle);
@@ -83,37 +51,21 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
 MainFormWindow::~MainFormWindow() {
     ui::RunHandler(errorBox_, [this] { form_->FormDestroy(); });
     if (ui::mainForm == form_.get()) ui::mainForm = nullptr;
-    // The members go in reverse order: the form, the timer, the tray icon
-    // (while the window that names it still exists), the window, the menu.
+    // The members go in reverse order: the form, the timers, the tray icon
+    // (while the window that names it still exists), the menu; the window
+    // goes last, with the base.
 }
 
 void MainFormWindow::Close() {
-    if (!window_ || !form_) return;
+    if (Hwnd() == nullptr || !form_) return;
     bool canClose = true;
     if (!ui::RunHandler(errorBox_, [&] { form_->FormCloseQuery(canClose); })) return;
-    // Not through window_: WM_DESTROY has to reach this object and end the loop.
-    if (canClose) ::DestroyWindow(window_.get());
+    // Destroyed while still linked: WM_DESTROY has to reach this object and
+    // end the loop.
+    if (canClose) ::DestroyWindow(Hwnd());
 }
 
-LRESULT CALLBACK MainFormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<MainFormWindow*>(created->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_.reset(hwnd);
-    }
-    auto* self = reinterpret_cast<MainFormWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_.release();
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return self->HandleMessage(hwnd, message, wParam, lParam);
-}
-
-LRESULT MainFormWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainFormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             Command(LOWORD(wParam));
@@ -151,7 +103,7 @@ LRESULT MainFormWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             }
             break;
     }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
 }
 
 void MainFormWindow::Command(unsigned id) {
@@ -195,7 +147,7 @@ void MainFormWindow::TrayMouse(UINT mouseMessage) {
 }
 
 void MainFormWindow::OpenMenu() {
-    const HWND hwnd = window_.get();
+    const HWND hwnd = Hwnd();
     if (hwnd == nullptr) return;
     POINT at{};
     ::GetCursorPos(&at);
@@ -211,8 +163,8 @@ void MainFormWindow::Tick() {
     // ticks; they would stack box upon box.
     if (ticking_ || !form_ || !timer_ || !timer_->Enabled()) return;
     ticking_ = true;
+    const ScopeExit done([this] { ticking_ = false; });
     ui::RunHandler(errorBox_, [this] { form_->TimerTimer(); });
-    ticking_ = false;
 }
 
 void MainFormWindow::QueryEndSession() {
@@ -232,7 +184,7 @@ void MainFormWindow::QueryEndSession() {
 
 void MainFormWindow::Destroyed() {
     // Reached only after an agreed close (the destructor unlinks the window
-    // first). The icon goes now, while the window that names it exists.
+    // before destroying it). The icon goes now, while the window that names it exists.
     if (timer_) timer_->SetEnabled(false);
     if (slotTimer_) slotTimer_->SetEnabled(false);
     if (tray_) tray_->Remove();

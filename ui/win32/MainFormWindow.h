@@ -10,33 +10,15 @@
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "ui/main.h"
-#include "ui/win32/ErrorBox.h"
+#include "ui/win32/MessageErrorBox.h"
+#include "ui/win32/NotifyIcon.h"
 #include "ui/win32/PopupMenu.h"
-#include "ui/win32/TrayIcon.h"
+#include "ui/win32/WindowBase.h"
+#include "ui/win32/WindowTimer.h"
 
 namespace pelnora::win32 {
 
-// A timer of a window (SetTimer); its ticks arrive as WM_TIMER with the id.
-class WindowTimer final : public platform::Timer {
-public:
-    WindowTimer(HWND window, UINT_PTR id, UINT intervalMs)
-        : window_(window), id_(id), intervalMs_(intervalMs) {}
-    ~WindowTimer() override { SetEnabled(false); }
-    WindowTimer(const WindowTimer&) = delete;
-    WindowTimer& operator=(const WindowTimer&) = delete;
-
-    bool Enabled() const override { return enabled_; }
-    // Throws std::runtime_error when the system has no timer left.
-    void SetEnabled(bool enabled) override;
-
-private:
-    HWND window_;
-    UINT_PTR id_;
-    UINT intervalMs_;
-    bool enabled_ = false;
-};
-
-class MainFormWindow final : public platform::MainWindow {
+class MainFormWindow final : public WindowBase, public platform::MainWindow {
 public:
     // Creates the hidden window (class "TmainForm", caption "pelnora", no
     // taskbar button), the menu, the tray icon and the timer (off), sets
@@ -50,8 +32,7 @@ public:
     MainFormWindow(const MainFormWindow&) = delete;
     MainFormWindow& operator=(const MainFormWindow&) = delete;
 
-    HWND Handle() const { return window_.get(); }
-    ui::TmainForm& Form() { return *form_; }
+    HWND Handle() const { return Hwnd(); }
     platform::ErrorBox& ErrorBox() { return errorBox_; }
 
     // Asks the close query; when it agrees, destroys the window, which ends
@@ -59,16 +40,7 @@ public:
     void Close() override;
 
 private:
-    // Clears the window's link to this object before destroying it, so no
-    // message of the destruction reaches a half-destroyed host.
-    struct WindowTraits {
-        using Type = HWND;
-        static Type Invalid() { return nullptr; }
-        static void Close(Type h);
-    };
-
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Command(unsigned id);
     void TrayMouse(UINT mouseMessage);
     void OpenMenu();
@@ -80,7 +52,6 @@ private:
     MessageErrorBox errorBox_;
     PopupMenu menu_;
     UINT taskbarCreated_ = 0;
-    Unique<WindowTraits> window_;
     std::unique_ptr<NotifyIcon> tray_;
     std::unique_ptr<WindowTimer> timer_;
     std::unique_ptr<WindowTimer> slotTimer_;

@@ -1,4 +1,4 @@
-#include "ui/win32/ErrorBox.h"
+#include "ui/win32/MessageErrorBox.h"
 
 #include <windows.h>
 

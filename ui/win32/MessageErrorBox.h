@@ -15,11 +15,4 @@ public:
     void Show(const std::wstring& message) override;
 };
 
-// Swallows the error: for moments when nobody may be asked, such as the end
-// of the session, where a waiting box would hold up the log-off.
-class SilentErrorBox final : public platform::ErrorBox {
-public:
-    void Show(const std::wstring&) override {}
-};
-
 }  // namespace pelnora::win32

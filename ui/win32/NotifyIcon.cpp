@@ -1,4 +1,4 @@
-#include "ui/win32/TrayIcon.h"
+#include "ui/win32/NotifyIcon.h"
 
 #include <algorithm>
 #include <utility>

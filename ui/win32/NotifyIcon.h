@@ -31,8 +31,6 @@ public:
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
 
-    // Whether the shell shows the icon now.
-    bool Added() const { return added_; }
     // Adds the icon; when the shell refuses, tries again every few seconds
     // for a while (at logon the taskbar may not be there yet, and then no
     // "TaskbarCreated" comes to tell).

@@ -6,32 +6,15 @@
 
 #include <array>
 
-#include "platform/Ui.h"
 #include "platform/win32/Handles.h"
+#include "ui/win32/Win32MenuItem.h"
 
 namespace pelnora::win32 {
 
-// One item of a menu, found by its command id. Check mark and enabled state
-// are read from and written to the menu itself.
-class Win32MenuItem final : public platform::MenuItem {
-public:
-    Win32MenuItem(HMENU menu, unsigned id) : menu_(menu), id_(id) {}
-
-    bool Checked() const override;
-    void SetChecked(bool checked) override;
-    bool Enabled() const override;
-    void SetEnabled(bool enabled) override;
-    unsigned Id() const { return id_; }
-
-private:
-    HMENU menu_;
-    unsigned id_;
-};
-
 class PopupMenu {
 public:
-    // Builds the seven items; throws std::runtime_error when the system
-    // refuses the menu.
+    // Builds the five items and the two separators between them; throws
+    // std::runtime_error when the system refuses the menu.
     PopupMenu();
 
     HMENU Handle() const { return menu_.get(); }
@@ -50,8 +33,6 @@ public:
     Win32MenuItem& PPStop() { return items_[0]; }
     Win32MenuItem& PPChange() { return items_[1]; }
     Win32MenuItem& PPAlways() { return items_[2]; }
-    Win32MenuItem& PPConfig() { return items_[3]; }
-    Win32MenuItem& PPClose() { return items_[4]; }
 
 private:
     UniqueMenu menu_;

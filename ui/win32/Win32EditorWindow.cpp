@@ -1,4 +1,4 @@
-#include "ui/win32/EditorWindow.h"
+#include "ui/win32/Win32EditorWindow.h"
 
 #include <commctrl.h>
 
@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/ScopeExit.h"
 #include "ui/Application.h"
 #include "ui/win32/CommandIds.h"
 
@@ -17,8 +18,6 @@ namespace {
 // OK and Cancel close it.
 constexpr DWORD kStyle = WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = 0;
-// The program's icon in the executable's resources.
-constexpr WORD kIconResource = 1;
 
 struct ButtonSpec {
     unsigned id;  // 0 for a separator
@@ -92,65 +91,22 @@ UINT DpiOfWindow(HWND hwnd) {
     return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
-void RegisterEditorClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (::GetClassInfoExW(instance, kEditorWindowClass, &wc)) return;
-    wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    // Shared icons: the system frees them with the module.
-    wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
-    wc.hIconSm = static_cast<HICON>(::LoadImageW(
-        instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-        ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kEditorWindowClass;
-    if (!::RegisterClassExW(&wc)) {
-        throw std::runtime_error("The editor window class could not be registered");
-    }
-}
-
-// Restores a flag on every path out of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 }  // namespace
 
 Win32EditorWindow::Win32EditorWindow(HINSTANCE instance, platform::ErrorBox& errorBox, HWND owner)
     : errorBox_(errorBox) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
-    RegisterEditorClass(instance, &WindowProc);
 
     // Created at (0, 0) with a provisional size; the client area is sized
     // below once the DPI of the monitor there is known.
-    const HWND hwnd = ::CreateWindowExW(kExStyle, kEditorWindowClass, L"", kStyle, 0, 0,
-                                        kEditorClientWidth, kEditorClientHeight, owner, nullptr,
-                                        instance, this);
-    if (hwnd == nullptr) {
-        // Whatever WM_NCCREATE stored was destroyed by the system already.
-        window_.release();
-        throw std::runtime_error("The editor window could not be created");
-    }
+    const HWND hwnd = Create(instance, kEditorWindowClass, kExStyle, kStyle, L"", 0, 0,
+                             kEditorClientWidth, kEditorClientHeight, owner);
+    if (hwnd == nullptr) throw std::runtime_error("The editor window could not be created");
     dpi_ = DpiOfWindow(hwnd);
     CreateToolBar(instance);
-    if (toolBar_ == nullptr) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        window_.reset();
-        throw std::runtime_error("The editor's tool bar could not be created");
-    }
+    // The base destroys the window on the way out.
+    if (toolBar_ == nullptr) throw std::runtime_error("The editor's tool bar could not be created");
     ApplyFont();
 
     RECT outer{}, client{};
@@ -163,23 +119,20 @@ Win32EditorWindow::Win32EditorWindow(HINSTANCE instance, platform::ErrorBox& err
     LayoutToolBar();
 }
 
-Win32EditorWindow::~Win32EditorWindow() {
-    EnableOtherWindows();
-    // Messages of the destruction must not reach a half-destroyed object.
-    if (window_) ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
-}
+Win32EditorWindow::~Win32EditorWindow() { EnableOtherWindows(); }
 
-platform::WindowHandle Win32EditorWindow::Handle() const { return FromHwnd(window_.get()); }
+platform::WindowHandle Win32EditorWindow::Handle() const { return FromHwnd(Hwnd()); }
 
 platform::Bounds Win32EditorWindow::GetBounds() const {
     RECT r{};
-    if (!::GetWindowRect(window_.get(), &r)) return {};
+    if (!::GetWindowRect(Hwnd(), &r)) return {};
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 void Win32EditorWindow::SetWindowBounds(int left, int top, int width, int height, UINT flags) {
-    FlagScope scope(settingBounds_);
-    ::SetWindowPos(window_.get(), nullptr, left, top, width, height,
+    const bool wasSetting = std::exchange(settingBounds_, true);
+    const ScopeExit restore([&] { settingBounds_ = wasSetting; });
+    ::SetWindowPos(Hwnd(), nullptr, left, top, width, height,
                    flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -204,7 +157,7 @@ void Win32EditorWindow::SetHeight(int height) {
 }
 
 void Win32EditorWindow::SetCaption(const std::wstring& caption) {
-    ::SetWindowTextW(window_.get(), caption.c_str());
+    ::SetWindowTextW(Hwnd(), caption.c_str());
 }
 
 void Win32EditorWindow::UseMenuFontFace() {
@@ -241,7 +194,7 @@ void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
     toolBar_ = ::CreateWindowExW(
         0, TOOLBARCLASSNAMEW, nullptr,
         WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-        0, 0, Scale(kEditorClientWidth), Scale(kEditorToolBarHeight), window_.get(),
+        0, 0, Scale(kEditorClientWidth), Scale(kEditorToolBarHeight), Hwnd(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorToolBarId)), instance, nullptr);
     if (toolBar_ == nullptr) return;
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -273,7 +226,7 @@ void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
 }
 
 void Win32EditorWindow::LayoutToolBar() {
-    if (toolBar_ == nullptr || !window_) return;
+    if (toolBar_ == nullptr || Hwnd() == nullptr) return;
     const int buttonWidth = Scale(kEditorButtonWidth);
     const int buttonHeight = Scale(kEditorButtonHeight);
     ::SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth, buttonHeight));
@@ -294,7 +247,7 @@ void Win32EditorWindow::LayoutToolBar() {
         ::SendMessageW(toolBar_, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
     }
     RECT client{};
-    ::GetClientRect(window_.get(), &client);
+    ::GetClientRect(Hwnd(), &client);
     ::MoveWindow(toolBar_, 0, 0, client.right, Scale(kEditorToolBarHeight), TRUE);
 }
 
@@ -302,7 +255,7 @@ void Win32EditorWindow::DisableOtherWindows() {
     struct Collect {
         HWND self;
         std::vector<HWND>* windows;
-    } collect{window_.get(), &disabled_};
+    } collect{Hwnd(), &disabled_};
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
         [](HWND hwnd, LPARAM data) -> BOOL {
@@ -324,12 +277,13 @@ void Win32EditorWindow::EnableOtherWindows() {
 }
 
 void Win32EditorWindow::ShowModal() {
-    if (modal_ || !window_) return;
-    FlagScope modal(modal_);
+    if (modal_ || Hwnd() == nullptr) return;
+    modal_ = true;
+    const ScopeExit endModal([this] { modal_ = false; });
     closed_ = false;
     DisableOtherWindows();
-    ::ShowWindow(window_.get(), SW_SHOW);
-    ::SetForegroundWindow(window_.get());
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    ::SetForegroundWindow(Hwnd());
 
     // The loop dispatches everything of the thread, so the hook's events and
     // the main window's timer go on while the editor is open.
@@ -348,7 +302,7 @@ void Win32EditorWindow::ShowModal() {
         ::DispatchMessageW(&msg);
     }
     EnableOtherWindows();
-    if (::IsWindowVisible(window_.get())) ::ShowWindow(window_.get(), SW_HIDE);
+    if (::IsWindowVisible(Hwnd())) ::ShowWindow(Hwnd(), SW_HIDE);
     // The program's own loop must still see the quit request.
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
 }
@@ -357,9 +311,9 @@ void Win32EditorWindow::Close() {
     closed_ = true;
     // Enabled before the hide, so activation goes back to them.
     EnableOtherWindows();
-    ::ShowWindow(window_.get(), SW_HIDE);
+    ::ShowWindow(Hwnd(), SW_HIDE);
     // Wakes the modal loop in case nothing else is queued.
-    ::PostMessageW(window_.get(), WM_NULL, 0, 0);
+    ::PostMessageW(Hwnd(), WM_NULL, 0, 0);
 }
 
 void Win32EditorWindow::RunCommand(unsigned id) {
@@ -373,29 +327,17 @@ void Win32EditorWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     // Only a move by the user takes the system's rectangle; bounds the
     // program sets stay exactly as asked.
     if (!settingBounds_) {
-        FlagScope scope(settingBounds_);
-        ::SetWindowPos(window_.get(), nullptr, suggested.left, suggested.top,
+        settingBounds_ = true;
+        const ScopeExit restore([this] { settingBounds_ = false; });
+        ::SetWindowPos(Hwnd(), nullptr, suggested.left, suggested.top,
                        suggested.right - suggested.left, suggested.bottom - suggested.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ApplyFont();
 }
 
-LRESULT CALLBACK Win32EditorWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<Win32EditorWindow*>(create->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_.reset(hwnd);
-    }
-    auto* self = reinterpret_cast<Win32EditorWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
-}
-
 LRESULT Win32EditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND hwnd = window_.get();
+    const HWND hwnd = Hwnd();
     switch (message) {
         case WM_COMMAND:
             // Tool-bar clicks, or the same command sent from outside.
@@ -418,6 +360,10 @@ LRESULT Win32EditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
                 ::MoveWindow(toolBar_, 0, 0, LOWORD(lParam), Scale(kEditorToolBarHeight), TRUE);
             }
             return 0;
+        case WM_DESTROY:
+            // With the owner, at the program's end: the tool bar goes with it.
+            toolBar_ = nullptr;
+            break;
         case WM_CLOSE:
             // Alt+F4: the same as Cancel. The window is hidden, never
             // destroyed, until the program ends.
@@ -431,20 +377,6 @@ LRESULT Win32EditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
             break;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-MaxConfigFormWindow::MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                                         platform::ErrorBox& errorBox, HWND owner)
-    : window_(instance, errorBox, owner), form_(platform, window_) {
-    window_.AttachForm(&form_);
-    // The reference is set before the creation handler, which may need it.
-    ui::MaxConfigForm = &form_;
-    ui::RunHandler(errorBox, [this] { form_.FormCreate(); });
-}
-
-MaxConfigFormWindow::~MaxConfigFormWindow() {
-    if (ui::MaxConfigForm == &form_) ui::MaxConfigForm = nullptr;
-    window_.AttachForm(nullptr);
 }
 
 }  // namespace pelnora::win32

@@ -1,6 +1,6 @@
 // The maximized-size editor's real window: a sizeable captioned window
 // without system menu, with a tool bar of text buttons, shown modally over
-// the program's other windows; and the host that owns it with its form.
+// the program's other windows.
 #pragma once
 
 #include <windows.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "platform/win32/Handles.h"
 #include "ui/MaxConfig.h"
+#include "ui/win32/WindowBase.h"
 
 namespace pelnora::win32 {
 
@@ -36,12 +36,12 @@ inline constexpr int kEditorButtonHeight = 24;
 inline constexpr int kEditorSeparatorWidth = 8;
 inline constexpr int kEditorFontHeight = -13;
 
-class Win32EditorWindow final : public platform::EditorWindow {
+class Win32EditorWindow final : public WindowBase, public platform::EditorWindow {
 public:
     // Creates the hidden window at (0, 0) with its client area scaled to
     // the DPI of the monitor there. An owner (the hidden main window) keeps
-    // it off the taskbar. Throws std::runtime_error when the window cannot
-    // be created.
+    // it off the taskbar, and Windows destroys the editor with it. Throws
+    // std::runtime_error when the window cannot be created.
     Win32EditorWindow(HINSTANCE instance, platform::ErrorBox& errorBox, HWND owner = nullptr);
     ~Win32EditorWindow() override;
     Win32EditorWindow(const Win32EditorWindow&) = delete;
@@ -61,12 +61,8 @@ public:
     void ShowModal() override;
     void Close() override;
 
-    HWND Hwnd() const { return window_.get(); }
-    HWND ToolBar() const { return toolBar_; }
-
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void RunCommand(unsigned id);
     void OnDpiChanged(UINT dpi, const RECT& suggested);
 
@@ -80,7 +76,6 @@ private:
 
     platform::ErrorBox& errorBox_;
     ui::TMaxConfigForm* form_ = nullptr;
-    UniqueWindow window_;
     HWND toolBar_ = nullptr;  // a child: destroyed with the window
     UniqueFont font_;
     std::wstring faceName_ = L"Tahoma";
@@ -92,26 +87,6 @@ private:
     bool modal_ = false;
     bool closed_ = false;
     std::vector<HWND> disabled_;
-};
-
-// Owns the editor's window and form for the program's lifetime: makes the
-// form the one `ui::MaxConfigForm` and runs its creation handler.
-class MaxConfigFormWindow {
-public:
-    // Throws std::runtime_error when the window cannot be created; a load
-    // error of the form is shown in the error box and the form still lives.
-    MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                        platform::ErrorBox& errorBox, HWND owner = nullptr);
-    ~MaxConfigFormWindow();
-    MaxConfigFormWindow(const MaxConfigFormWindow&) = delete;
-    MaxConfigFormWindow& operator=(const MaxConfigFormWindow&) = delete;
-
-    ui::TMaxConfigForm& Form() { return form_; }
-    HWND Handle() const { return window_.Hwnd(); }
-
-private:
-    Win32EditorWindow window_;
-    ui::TMaxConfigForm form_;
 };
 
 }  // namespace pelnora::win32

@@ -21,8 +21,8 @@
 #include "support/E2e.h"
 #include "support/PelnoraUi.h"
 #include "ui/win32/CommandIds.h"
-#include "ui/win32/EditorWindow.h"
-#include "ui/win32/TrayIcon.h"
+#include "ui/win32/NotifyIcon.h"
+#include "ui/win32/Win32EditorWindow.h"
 
 namespace pelnora::e2e {
 namespace {

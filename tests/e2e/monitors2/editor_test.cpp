@@ -16,7 +16,7 @@
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
 #include "ui/win32/CommandIds.h"
-#include "ui/win32/EditorWindow.h"
+#include "ui/win32/Win32EditorWindow.h"
 
 namespace pelnora::e2e {
 namespace {

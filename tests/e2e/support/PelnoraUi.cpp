@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/XMLIniFiles.h"
-#include "ui/win32/TrayIcon.h"
+#include "ui/win32/NotifyIcon.h"
 
 namespace pelnora::e2e {
 

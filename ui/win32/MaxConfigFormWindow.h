@@ -1,0 +1,32 @@
+// The host of the maximized-size editor: its window and its form together.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Platform.h"
+#include "platform/Ui.h"
+#include "ui/MaxConfig.h"
+#include "ui/win32/Win32EditorWindow.h"
+
+namespace pelnora::win32 {
+
+// Owns the editor's window and form for the program's lifetime: makes the
+// form the one `ui::MaxConfigForm` and runs its creation handler.
+class MaxConfigFormWindow {
+public:
+    // Throws std::runtime_error when the window cannot be created; a load
+    // error of the form is shown in the error box and the form still lives.
+    MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
+                        platform::ErrorBox& errorBox, HWND owner = nullptr);
+    ~MaxConfigFormWindow();
+    MaxConfigFormWindow(const MaxConfigFormWindow&) = delete;
+    MaxConfigFormWindow& operator=(const MaxConfigFormWindow&) = delete;
+
+    HWND Handle() const { return window_.Hwnd(); }
+
+private:
+    Win32EditorWindow window_;
+    ui::TMaxConfigForm form_;
+};
+
+}  // namespace pelnora::win32
