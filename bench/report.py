@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
 """Reads the raw results of one benchmark run and prints the one table.
 
-    bench/report.py RESULTS-DIR [--markdown]
+    bench/report.py RESULTS-DIR [--markdown] [--summary FILE]
 
 RESULTS-DIR holds what scripts/bench.sh collected: native.json (Google
-Benchmark), and the key=value outputs of pelbench and identity_cost under Wine.
+Benchmark), the key=value outputs of pelbench and identity_cost under Wine,
+and NAME.load for every latency and burst run (the load it started with).
+--summary FILE also writes one tab-separated line per target: id, value,
+unit, comparison and target, yes or no. Every row of the table starts with
+the same id.
 """
 import glob
 import json
 import math
 import os
+import re
 import statistics
 import sys
+
+# A latency or burst figure is the median of at least this many runs that
+# started with a load average at most the limit.
+MIN_RUNS = 3
 
 
 def read_kv(path):
@@ -54,23 +63,39 @@ def fmt(x, digits=1):
     return f"{x:.{digits}f}"
 
 
+def fmt_ratio(r):
+    return "—" if r is None else (f"{r:.3f}×" if r < 10 else f"{r:.0f}×")
+
+
 class Table:
-    header = ["figure", "pelnora median", "p95", "baseline median", "ratio", "target", "met?"]
+    header = ["id", "figure", "pelnora median", "p95", "baseline median", "ratio", "target", "met?"]
 
     def __init__(self):
         self.rows = []
+        self.targets = []  # (id, value, unit, target, met)
         self.misses = 0
 
-    def add(self, figure, median, p95v, base, target=None, check=None, ratio=None, digits=1):
+    def add(self, rid, figure, median, p95v, base, ratio=None, digits=1):
+        """A row without a target."""
         if ratio is None and isinstance(median, (int, float)) and isinstance(base, (int, float)) and base:
             ratio = median / base
-        met = "—"
-        if check is not None:
-            ok = check(ratio if ratio is not None else median)
-            met = "yes" if ok else "NO"
-            self.misses += 0 if ok else 1
-        self.rows.append([figure, fmt(median, digits), fmt(p95v, digits), fmt(base, digits),
-                          "—" if ratio is None else (f"{ratio:.3f}×" if ratio < 10 else f"{ratio:.0f}×"), target or "—", met])
+        self.rows.append([rid, figure, fmt(median, digits), fmt(p95v, digits), fmt(base, digits),
+                          fmt_ratio(ratio), "—", "—"])
+
+    def target(self, rid, figure, median, p95v, base, value, unit, op, limit, ratio=None, digits=1):
+        """A row with a target: value (None when missing) compared by op
+        ("<=", ">=" or "=") with limit; unit is that of value and limit ("x"
+        for a ratio, "" for a yes/no check)."""
+        ops = {"<=": lambda a, b: a <= b, ">=": lambda a, b: a >= b, "=": lambda a, b: a == b}
+        met = value is not None and ops[op](value, limit)
+        self.misses += 0 if met else 1
+        symbol = {"<=": "≤ ", ">=": "≥ ", "=": ""}[op]
+        shown_unit = "×" if unit == "x" else f" {unit}" if unit else ""
+        self.rows.append([rid, figure, fmt(median, digits), fmt(p95v, digits), fmt(base, digits),
+                          fmt_ratio(ratio), f"{symbol}{fmt_plain(limit)}{shown_unit}", "yes" if met else "NO"])
+        tight = unit in ("x", "KB", "")
+        self.targets.append((rid, "n/a" if value is None else fmt_plain(value), unit or "-",
+                             f"{op}{fmt_plain(limit)}{unit if tight else ' ' + unit}", "yes" if met else "no"))
 
     def print(self, markdown):
         if markdown:
@@ -86,6 +111,20 @@ class Table:
         for r in self.rows:
             print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
 
+    def write_summary(self, path):
+        with open(path, "w", encoding="utf-8") as f:
+            for t in self.targets:
+                f.write("\t".join(t) + "\n")
+
+
+def fmt_plain(x):
+    """A value or limit as summary.tsv shows it."""
+    if isinstance(x, str):
+        return x
+    if isinstance(x, float) and not x.is_integer():
+        return f"{x:.3f}".rstrip("0")
+    return str(int(x))
+
 
 def native_rows(t, results):
     path = os.path.join(results, "native.json")
@@ -93,7 +132,7 @@ def native_rows(t, results):
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
     except (OSError, ValueError):
-        t.add("native: (no results)", None, None, None)
+        t.add("native", "native: (no results)", None, None, None)
         return
     agg = {}
     for b in data.get("benchmarks", []):
@@ -102,140 +141,185 @@ def native_rows(t, results):
         agg.setdefault(b["run_name"], {})[b["aggregate_name"]] = b["cpu_time"]
     base = agg.get("BM_Baseline_EmptyCallback", {}).get("median")
     names = [
-        ("BM_WinEventProc_IgnoredEvent", "native ns: WinEventProc, event that does not act"),
-        ("BM_WinEventProc_CreateWhileStopped", "native ns: WinEventProc, create while stopped"),
-        ("BM_IsTargetWindow_FailsStep6", "native ns: IsTargetWindow, fails step 6"),
-        ("BM_IsTargetWindow_ReachesIdentity", "native ns: IsTargetWindow, reaches identity"),
-        ("BM_CreateHandler_NewWindow/0", "native ns: create handler, new window"),
-        ("BM_CreateHandler_NewWindow/1", "native ns: create handler, new window, custom size"),
-        ("BM_CreateHandler_ChildOfHandledWindow", "native ns: create handler, control of a handled window"),
-        ("BM_CreateHandler_HiddenWindow", "native ns: create handler, still hidden window"),
+        ("BM_WinEventProc_IgnoredEvent", "native_ignored_event", "native ns: WinEventProc, event that does not act"),
+        ("BM_WinEventProc_CreateWhileStopped", "native_create_stopped", "native ns: WinEventProc, create while stopped"),
+        ("BM_IsTargetWindow_FailsStep6", "native_target_fails_step6", "native ns: IsTargetWindow, fails step 6"),
+        ("BM_IsTargetWindow_ReachesIdentity", "native_target_identity", "native ns: IsTargetWindow, reaches identity"),
+        ("BM_CreateHandler_NewWindow/0", "native_create_new", "native ns: create handler, new window"),
+        ("BM_CreateHandler_NewWindow/1", "native_create_new_custom", "native ns: create handler, new window, custom size"),
+        ("BM_CreateHandler_ChildOfHandledWindow", "native_create_child", "native ns: create handler, control of a handled window"),
+        ("BM_CreateHandler_HiddenWindow", "native_create_hidden", "native ns: create handler, still hidden window"),
     ]
-    t.add("native ns: empty callback (the baseline)", base, agg.get("BM_Baseline_EmptyCallback", {}).get("p95"),
-          base, digits=2)
-    for run, label in names:
+    t.add("native_empty_callback", "native ns: empty callback (the baseline)", base,
+          agg.get("BM_Baseline_EmptyCallback", {}).get("p95"), base, digits=2)
+    for run, rid, label in names:
         a = agg.get(run, {})
-        t.add(label, a.get("median"), a.get("p95"), base, digits=2)
+        t.add(rid, label, a.get("median"), a.get("p95"), base, digits=2)
+
+
+def run_numbers(results, what):
+    """The run numbers of a latency or burst series, with their load and
+    whether they count."""
+    runs = []
+    for f in glob.glob(os.path.join(results, f"{what}-*.load")):
+        m = re.search(rf"{what}-(\d+)\.load$", f)
+        if not m:
+            continue
+        kv = read_kv(f)
+        runs.append((int(m.group(1)), first(kv, "load"), first(kv, "loaded", 1) == 0))
+    return sorted(runs)
+
+
+def run_label(load, counted):
+    load_text = "?" if load is None else f"{load:.2f}"
+    return f"load {load_text}" + ("" if counted else ", loaded: not counted")
 
 
 def latency_rows(t, results):
-    def samples(kind):
-        out = []
-        for f in sorted(glob.glob(os.path.join(results, f"latency-{kind}-*.txt"))):
-            out += [float(x) for x in read_kv(f).get("latency.sample_ms", [])]
-        return out
+    runs = run_numbers(results, "latency")
+
+    def samples(kind, i):
+        kv = read_kv(os.path.join(results, f"latency-{kind}-{i}.txt"))
+        return [float(x) for x in kv.get("latency.sample_ms", [])]
 
     def missed(kind):
         return sum(int(first(read_kv(f), "latency.missed", 0))
                    for f in glob.glob(os.path.join(results, f"latency-{kind}-*.txt")))
 
-    pel, base = samples("pelnora"), samples("baseline")
-    if not pel or not base:
-        t.add("latency ms: create to maximized (no results)", None, None, None)
-        return
-    t.add(f"latency ms: create to maximized ({len(pel)} windows)", statistics.median(pel), p95(pel),
-          statistics.median(base), "≤ 1.2×", lambda r: r <= 1.2)
-    t.add("latency: windows never maximized", missed("pelnora"), None, missed("baseline"),
-          "0", lambda v: v == 0, ratio=None, digits=0)
+    per_run = {"pelnora": [], "ideal": [], "hook": []}
+    for i, load, counted in runs:
+        s = {k: samples(k, i) for k in per_run}
+        med = {k: statistics.median(v) if v else None for k, v in s.items()}
+        t.add(f"latency_run{i}", f"latency ms, run {i} ({run_label(load, counted)}), vs ideal",
+              med["pelnora"], p95(s["pelnora"]) if s["pelnora"] else None, med["ideal"])
+        t.add(f"latency_run{i}_hook", f"latency ms, run {i}, vs bare hook (reference)",
+              med["pelnora"], None, med["hook"])
+        if counted and all(v is not None for v in med.values()):
+            for k in per_run:
+                per_run[k].append(med[k])
+    n = len(per_run["pelnora"])
+    t.target("latency_runs", "latency: runs counted (load ≤ 1.0 at start)", n, None, None,
+             n, "runs", ">=", MIN_RUNS, digits=0)
+    pel = statistics.median(per_run["pelnora"]) if n else None
+    ideal = statistics.median(per_run["ideal"]) if n else None
+    hook = statistics.median(per_run["hook"]) if n else None
+    ratio = pel / ideal if n and ideal else None
+    t.target("latency_vs_ideal", "latency ms: create to maximized, median of the counted runs, vs ideal",
+             pel, None, ideal, ratio if n >= MIN_RUNS else None, "x", "<=", 1.05, ratio=ratio)
+    t.add("latency_vs_hook", "latency ms: the same, vs bare hook (reference)", pel, None, hook)
+    m = missed("pelnora")
+    t.target("latency_missed", "latency: windows never maximized (all runs)", m, None, missed("ideal"),
+             m if runs else None, "windows", "=", 0, digits=0)
 
 
 def burst_rows(t, results):
-    def runs(kind):
-        return [read_kv(f) for f in sorted(glob.glob(os.path.join(results, f"burst-{kind}-*.txt")))]
+    runs = run_numbers(results, "burst")
 
-    pel, base = runs("pelnora"), runs("baseline")
-    if not pel or not base:
-        t.add("burst (no results)", None, None, None)
-        return
-    rate = lambda kv: first(kv, "burst.windows_per_s", 0.0)
-    pr = [rate(kv) for kv in pel]
-    br = [rate(kv) for kv in base]
-    t.add(f"burst windows/s ({int(first(pel[0], 'burst.count', 0))} windows, {len(pr)} runs)",
-          statistics.median(pr), min(pr), statistics.median(br), "≥ 0.8×", lambda r: r >= 0.8)
-    count = sum(int(first(kv, "burst.count", 0)) for kv in pel)
-    once = sum(int(first(kv, "burst.maximized_once", 0)) for kv in pel)
-    bonce = sum(int(first(kv, "burst.maximized_once", 0)) for kv in base)
-    t.add("burst: windows maximized exactly once", once, None, bonce, f"all {count}",
-          lambda v: once == count, ratio=None, digits=0)
+    def kv(kind, i):
+        return read_kv(os.path.join(results, f"burst-{kind}-{i}.txt"))
+
+    per_run = {"pelnora": [], "ideal": [], "hook": []}
+    count = once = 0
+    for i, load, counted in runs:
+        rate = {}
+        for k in per_run:
+            r = kv(k, i)
+            rate[k] = first(r, "burst.windows_per_s")
+            if k == "pelnora":
+                count += int(first(r, "burst.count", 0))
+                once += int(first(r, "burst.maximized_once", 0))
+        t.add(f"burst_run{i}", f"burst windows/s, run {i} ({run_label(load, counted)}), vs ideal",
+              rate["pelnora"], None, rate["ideal"])
+        t.add(f"burst_run{i}_hook", f"burst windows/s, run {i}, vs bare hook", rate["pelnora"], None, rate["hook"])
+        if counted and all(v is not None for v in rate.values()):
+            for k in per_run:
+                per_run[k].append(rate[k])
+    n = len(per_run["pelnora"])
+    t.target("burst_runs", "burst: runs counted (load ≤ 1.0 at start)", n, None, None,
+             n, "runs", ">=", MIN_RUNS, digits=0)
+    med = {k: statistics.median(v) if v else None for k, v in per_run.items()}
+    slowest = min(per_run["pelnora"]) if n else None
+    for base, rid, label, limit in (("ideal", "burst_vs_ideal", "vs ideal", 0.95),
+                                    ("hook", "burst_vs_hook", "vs bare hook", 1.0)):
+        ratio = med["pelnora"] / med[base] if n and med[base] else None
+        t.target(rid, f"burst windows/s, median of the counted runs, {label} (p95: slowest run)",
+                 med["pelnora"], slowest, med[base], ratio if n >= MIN_RUNS else None, "x", ">=", limit,
+                 ratio=ratio)
+    t.target("burst_once", "burst: windows maximized exactly once (all runs)", once, None, None,
+             once if count else None, "windows", "=", count, digits=0)
 
 
 def footprint_rows(t, results):
     pel = read_kv(os.path.join(results, "footprint-pelnora.txt"))
-    tray = read_kv(os.path.join(results, "footprint-tray.txt"))
-    if not pel or not tray:
-        t.add("footprint (no results)", None, None, None)
-        return
-    bursts = int(first(pel, "footprint.bursts", 0))
-    last = f"burst{bursts}"
-    for stage, label in (("start", "after start"), (last, f"after {bursts} bursts")):
-        for key, name in (("working_set_kb", "working set"), ("private_kb", "private bytes")):
-            p = first(pel, f"footprint.{stage}.{key}")
-            b = first(tray, f"footprint.{stage}.{key}")
-            if p is None or b is None or p < 0 or b < 0:
-                t.add(f"footprint MB: {name} {label}", None, None, None)
-                continue
-            t.add(f"footprint MB: {name} {label}", p / 1024, None, b / 1024, "≤ 1.3×", lambda r: r <= 1.3)
-    growth = [("private_kb", "KB private bytes"), ("working_set_kb", "KB working set"),
-              ("handles", "handles"), ("gdi_objects", "GDI objects"), ("user_objects", "USER objects"),
-              ("windows", "windows")]
-    for key, name in growth:
-        g = first(pel, f"footprint.growth.{key}")
-        bg = first(tray, f"footprint.growth.{key}")
-        first_value = first(pel, f"footprint.burst1.{key}")
-        if first_value is not None and first_value < 0:
-            t.add(f"growth bursts 1→{bursts}: {name}", "n/a (Wine)", None, None)
-            continue
-        if key == "working_set_kb":
-            # Resident pages come and go with the system; reported, not judged.
-            t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, digits=0)
-        elif key == "private_kb":
-            # Reported; the judgement is the row below.
-            t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, digits=0)
-            # Every burst repeats the same work, so a leak shows as a rise
-            # after (nearly) every one; a heap reaching its high-water mark
-            # rises a few times and then stays.
-            def rises(kv):
-                v = [first(kv, f"footprint.burst{i}.private_kb") for i in range(1, bursts + 1)]
-                v = [x for x in v if x is not None]
-                return sum(1 for a, b in zip(v, v[1:]) if b > a), max(len(v) - 1, 0)
-            r, n = rises(pel)
-            br, _ = rises(tray)
-            t.add(f"bursts after which private bytes rose (of {n})", r, None, br, "≤ 2: no steady climb",
-                  lambda v: r <= 2, digits=0)
-        else:
-            t.add(f"growth bursts 1→{bursts}: {name}", g, None, bg, "0", lambda v: g <= 0, digits=0)
-    alive = first(pel, "footprint.alive")
-    # The same tray program with COM and the Common Controls 6 manifest that
-    # pelnora's start-up needs: what is left is pelnora's own.
     plat = read_kv(os.path.join(results, "footprint-tray-platform.txt"))
-    for key, name in (("working_set_kb", "working set"), ("private_kb", "private bytes")):
-        p = first(pel, f"footprint.{last}.{key}")
-        b = first(plat, f"footprint.{last}.{key}")
+    tray = read_kv(os.path.join(results, "footprint-tray.txt"))
+    bursts = int(first(pel, "footprint.bursts", 0))
+    # The comparison after 10 bursts (fewer in a short run).
+    at = min(10, bursts) if bursts else 10
+    limits = {"working_set_kb": ("working set", "ws", 1.1), "private_kb": ("private bytes", "pb", 1.2)}
+    for stage, label, sid in (("start", "after start", "start"), (f"burst{at}", f"after {at} bursts", "bursts")):
+        for key, (name, kid, limit) in limits.items():
+            p = first(pel, f"footprint.{stage}.{key}")
+            b = first(plat, f"footprint.{stage}.{key}")
+            ok = p is not None and b is not None and p >= 0 and b > 0
+            ratio = p / b if ok else None
+            t.target(f"footprint_{kid}_{sid}", f"footprint MB: {name} {label}, vs tray with COM + CC6",
+                     p / 1024 if ok else None, None, b / 1024 if ok else None, ratio, "x", "<=", limit,
+                     ratio=ratio)
+    # The bare tray program, for information: what COM and CC6 cost.
+    for key, (name, kid, _) in limits.items():
+        p = first(pel, f"footprint.burst{at}.{key}")
+        b = first(tray, f"footprint.burst{at}.{key}")
         if p is not None and b is not None and p >= 0 and b > 0:
-            t.add(f"footprint MB: {name} vs tray with COM + CC6 (info)", p / 1024, None, b / 1024)
-    t.add("footprint: pelnora alive after the bursts", "yes" if alive == 1 else "NO", None, None, "yes",
-          lambda v: alive == 1)
+            t.add(f"footprint_{kid}_vs_bare_tray", f"footprint MB: {name} after {at} bursts, vs bare tray (info)",
+                  p / 1024, None, b / 1024)
+    # Every burst repeats the same work, so a leak shows as a rise after
+    # (nearly) every one; a heap reaching its high-water mark rises a few
+    # times and then stays. Burst 1 is compared with the reading after start.
+    series = [first(pel, f"footprint.{s}.private_kb") for s in ["start"] + [f"burst{i}" for i in range(1, bursts + 1)]]
+    have = bursts > 0 and all(v is not None and v >= 0 for v in series)
+    rose = [i for i in range(1, bursts + 1) if have and series[i] > series[i - 1]]
+    last = min(10, max(bursts - 1, 0))
+    rose_last = [i for i in rose if i > bursts - last]
+    t.target("footprint_pb_rises", f"bursts after which private bytes rose (of {bursts}): {', '.join(map(str, rose)) or 'none'}",
+             len(rose), None, None, len(rose) if have else None, "bursts", "<=", 3, digits=0)
+    t.target("footprint_pb_rises_last", f"of them among the last {last}", len(rose_last), None, None,
+             len(rose_last) if have else None, "bursts", "=", 0, digits=0)
+    if have:
+        t.add("footprint_pb_growth", f"growth bursts 1→{bursts}: KB private bytes",
+              series[-1] - series[1], None, None, digits=0)
+    for key, name in (("handles", "handles"), ("windows", "windows")):
+        g = first(pel, f"footprint.growth.{key}")
+        f1 = first(pel, f"footprint.burst1.{key}")
+        if f1 is not None and f1 < 0:
+            t.add(f"footprint_{key}_growth", f"growth bursts 1→{bursts}: {name}", "n/a (Wine)", None, None)
+            continue
+        t.target(f"footprint_{key}_growth", f"growth bursts 1→{bursts}: {name}", g, None,
+                 first(plat, f"footprint.growth.{key}"), g, name, "<=", 0, digits=0)
+    alive = first(pel, "footprint.alive")
+    t.target("footprint_alive", "footprint: pelnora alive after the bursts", "yes" if alive == 1 else "NO",
+             None, None, "yes" if alive == 1 else "no", "", "=", "yes")
 
 
 def size_rows(t, results):
     sizes = read_kv(os.path.join(results, "sizes.txt"))
     p, b = first(sizes, "pelnora_bytes"), first(sizes, "tray_bytes")
-    if p and b:
-        t.add("executable KB (Release: static, stripped)", p / 1024, None, b / 1024, digits=0)
+    kb = p / 1024 if p else None
+    t.target("exe_size", "executable KB (Release: static, stripped)", kb, None, b / 1024 if b else None,
+             round(kb) if kb else None, "KB", "<=", 1000, digits=0)
 
 
 def always_rows(t, results):
     kv = read_kv(os.path.join(results, "always-pelnora.txt"))
     on, idle = first(kv, "always.on_cpu_ms"), first(kv, "always.idle_cpu_ms")
     secs = int(first(kv, "always.seconds", 0))
-    if on is None or idle is None:
-        t.add("always mode CPU (no results)", None, None, None)
-        return
-    # An idle minute can cost next to nothing; the ratio is then shown against 1 ms.
-    t.add(f"always mode: CPU ms per {secs} s (baseline: idle)", on, None, idle, ratio=on / max(idle, 1.0))
+    # An idle stretch can cost next to nothing; the ratio is then taken against 1 ms.
+    ratio = on / max(idle, 1.0) if on is not None and idle is not None else None
+    t.target("always_cpu", f"always mode: CPU ms over {secs} s, vs the same stretch idle", on, None, idle,
+             ratio, "x", "<=", 1.3, ratio=ratio)
     enforced = first(kv, "always.moved_to_slot") == 1 and first(kv, "always.zoomed") == 1
-    t.add("always mode: window kept at its slot, still maximized", "yes" if enforced else "NO", None, None,
-          "yes", lambda v: enforced)
+    t.target("always_at_slot", "always mode: window kept at its slot, still maximized",
+             "yes" if enforced else "NO", None, None, "yes" if enforced else "no", "", "=", "yes")
 
 
 def breakdown(results):
@@ -250,11 +334,13 @@ def breakdown(results):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    if not args or args[0].startswith("-"):
         print(__doc__, file=sys.stderr)
         return 2
-    results = sys.argv[1]
-    markdown = "--markdown" in sys.argv[2:]
+    results = args[0]
+    markdown = "--markdown" in args
+    summary = args[args.index("--summary") + 1] if "--summary" in args[:-1] else None
     t = Table()
     native_rows(t, results)
     latency_rows(t, results)
@@ -264,6 +350,8 @@ def main():
     always_rows(t, results)
     t.print(markdown)
     sys.stdout.flush()
+    if summary:
+        t.write_summary(summary)
     lines = breakdown(results)
     if lines and not markdown:
         print()

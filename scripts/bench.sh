@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them and prints one table: every figure of
-# pelnora next to a baseline measured in the same run.
+# pelnora next to a baseline measured in the same run; writes summary.tsv,
+# one line per target with its verdict.
 #
-#   scripts/bench.sh            the full run (about 15 minutes)
+#   scripts/bench.sh            the full run (about 35 minutes on 2 cores)
 #   scripts/bench.sh --quick    fewer windows, shorter minutes: checks that it all works
 #
+# Run from anywhere, as root on Debian 12 like the other commands: it first
+# runs scripts/install-deps.sh (idempotent), so it works on a fresh clone.
 # Native figures: Google Benchmark on the in-memory desktop (build/bench,
 # Release, no sanitizers). Wine figures: bench/win/pelbench.exe drives
 # pelnora.exe and the baselines in a private harness session (unmanaged
-# windows, one 1280x800 monitor). Raw results and the table go to
-# build/bench-results/<UTC date and time>/.
-# PELNORA_BENCH_EXE=<path> measures that pelnora.exe instead of the tree's.
+# windows, one 1280x800 monitor). Raw results, table.txt, table.md and
+# summary.tsv go to build/bench-results/<UTC date and time>/.
+#
+# Latency and burst are taken in runs, each measuring every program side by
+# side; a run that starts with a 1-minute load average above 1.0 is marked
+# loaded and not counted, and runs go on until 3 are counted (at most 6, or
+# 4 with --quick). Before each run the script waits for the load to fall.
+#
+# Environment:
+#   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
+#   PELNORA_BENCH_QUIET_WAIT=<s>    longest wait for the load before a run
+#                                   (default 300; 30 with --quick)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,17 +30,24 @@ cd "$root"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 if ((quick)); then
-  lat_blocks=2 lat_per_block=10 burst_count=100 burst_runs=1 foot_bursts=3 always_s=5 reps=3
+  lat_count=20 burst_count=100 max_runs=4 foot_bursts=6 tray_bursts=6 always_s=5 reps=3
+  quiet_wait="${PELNORA_BENCH_QUIET_WAIT:-30}"
 else
-  lat_blocks=8 lat_per_block=25 burst_count=500 burst_runs=3 foot_bursts=10 always_s=60 reps=10
+  lat_count=100 burst_count=500 max_runs=6 foot_bursts=25 tray_bursts=10 always_s=300 reps=10
+  quiet_wait="${PELNORA_BENCH_QUIET_WAIT:-300}"
 fi
+min_runs=3
+load_limit=1.0
 
 stamp="$(date -u +%Y-%m-%dT%H%M%SZ)"
 out="$root/build/bench-results/$stamp"
 mkdir -p "$out"
 note() { echo "bench: $*" >&2; }
 
-# --- Builds -----------------------------------------------------------------
+# --- Dependencies and builds -------------------------------------------------
+note "dependencies (scripts/install-deps.sh)"
+bash "$root/scripts/install-deps.sh" >&2
+
 note "building the native benchmarks (build/bench, Release)"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPELNORA_SANITIZE=OFF -DPELNORA_TESTS=OFF -DPELNORA_BENCH=ON >/dev/null
@@ -44,6 +63,15 @@ cmake --build "$root/build/bench-windows" -j2 >"$out/build-windows.log" 2>&1 ||
   { tail -30 "$out/build-windows.log" >&2; exit 1; }
 wb="$root/build/bench-windows"
 pelnora_exe="${PELNORA_BENCH_EXE:-$wb/app/pelnora.exe}"
+
+commit="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
+{
+  echo "commit=$commit"
+  echo "cores=$(nproc)"
+  echo "load_limit=$load_limit"
+  echo "quick=$quick"
+} >"$out/meta.txt"
 
 # --- Native -----------------------------------------------------------------
 note "native: per-event cost ($reps repetitions)"
@@ -69,14 +97,16 @@ eval "$("$root/tests/harness/session" env bench)"
 dir="$WINEPREFIX/drive_c/Program Files/pelbench"
 mkdir -p "$dir"
 cp "$pelnora_exe" "$dir/pelnora.exe"
-cp "$wb/bench/pelbench.exe" "$wb/bench/baseline_maximizer.exe" "$wb/bench/baseline_tray.exe" \
-  "$wb/bench/baseline_tray_platform.exe" "$wb/bench/identity_cost.exe" "$dir/"
+cp "$wb/bench/pelbench.exe" "$wb/bench/baseline_maximizer.exe" "$wb/bench/baseline_ideal.exe" \
+  "$wb/bench/baseline_tray.exe" "$wb/bench/baseline_tray_platform.exe" "$wb/bench/identity_cost.exe" "$dir/"
 win='C:\Program Files\pelbench'
 pelbench="$win\\pelbench.exe"
-declare -A exe=([pelnora]="$win\\pelnora.exe" [baseline]="$win\\baseline_maximizer.exe"
-  [tray]="$win\\baseline_tray.exe" [tray-platform]="$win\\baseline_tray_platform.exe")
-declare -A ready=([pelnora]=TmainForm [baseline]=PelbenchBaselineMaximizer [tray]=PelbenchBaselineTray
-  [tray-platform]=PelbenchBaselineTray)
+# ideal: pelnora's hook and call form with nothing else; hook: the bare hook.
+declare -A exe=([pelnora]="$win\\pelnora.exe" [ideal]="$win\\baseline_ideal.exe"
+  [hook]="$win\\baseline_maximizer.exe" [tray]="$win\\baseline_tray.exe"
+  [tray-platform]="$win\\baseline_tray_platform.exe")
+declare -A ready=([pelnora]=TmainForm [ideal]=PelbenchIdealMaximizer [hook]=PelbenchBaselineMaximizer
+  [tray]=PelbenchBaselineTray [tray-platform]=PelbenchBaselineTray)
 
 # Every start of pelnora begins from the default settings.
 fresh_settings() { rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Quorvane/pelnora/pelnora.xml; }
@@ -86,29 +116,55 @@ run() {
   local name="$1" kind="$2" command="$3"
   shift 3
   fresh_settings
-  if ! timeout 1200 wine "$pelbench" "$command" "${exe[$kind]}" "${ready[$kind]}" "$@" \
+  if ! timeout 1800 wine "$pelbench" "$command" "${exe[$kind]}" "${ready[$kind]}" "$@" \
       </dev/null >"$out/$name.txt" 2>"$out/$name.err"; then
     note "$name failed (see $out/$name.err)"
   fi
 }
 
-# Alternating blocks, so that both sides share whatever else the machine does.
-note "latency: $((lat_blocks * lat_per_block)) windows each, in $lat_blocks alternating blocks"
-for ((i = 1; i <= lat_blocks; i++)); do
-  run "latency-baseline-$i" baseline latency "$lat_per_block"
-  run "latency-pelnora-$i" pelnora latency "$lat_per_block"
-done
+load1() { cut -d' ' -f1 /proc/loadavg; }
+above_limit() { awk -v l="$1" -v m="$load_limit" 'BEGIN { exit !(l > m) }'; }
 
-note "burst: $burst_count windows, $burst_runs alternating runs"
-for ((i = 1; i <= burst_runs; i++)); do
-  run "burst-baseline-$i" baseline burst "$burst_count"
-  run "burst-pelnora-$i" pelnora burst "$burst_count"
-done
+# Waits up to quiet_wait seconds for the load to fall to the limit, then
+# records the load the run starts with in NAME.load.
+start_run() {
+  local name="$1" end=$((SECONDS + quiet_wait)) load
+  while above_limit "$(load1)" && ((SECONDS < end)); do sleep 5; done
+  load="$(load1)"
+  { echo "load=$load"; if above_limit "$load"; then echo "loaded=1"; else echo "loaded=0"; fi; } \
+    >"$out/$name.load"
+  above_limit "$load" && note "$name starts with load $load: marked loaded, not counted"
+  return 0
+}
 
-note "footprint: $foot_bursts bursts of $burst_count windows"
+# runs KIND-LIST WHAT COMMAND ARGS...: runs until min_runs are counted. Each
+# run measures every program once, in an order that rotates from run to run.
+runs() {
+  local kinds=($1) what="$2" command="$3" counted=0 i=0 k n
+  shift 3
+  n=${#kinds[@]}
+  while ((counted < min_runs && i < max_runs)); do
+    i=$((i + 1))
+    start_run "$what-$i"
+    for ((k = 0; k < n; k++)); do
+      local kind="${kinds[$(((k + i - 1) % n))]}"
+      run "$what-$kind-$i" "$kind" "$command" "$@"
+    done
+    grep -q '^loaded=0' "$out/$what-$i.load" && counted=$((counted + 1))
+    note "$what run $i done ($counted counted)"
+  done
+}
+
+note "latency: $lat_count windows per program and run"
+runs "ideal pelnora hook" latency latency "$lat_count"
+
+note "burst: $burst_count windows per program and run"
+runs "ideal pelnora hook" burst burst "$burst_count"
+
+note "footprint: $foot_bursts bursts of $burst_count windows (the trays $tray_bursts)"
 run footprint-pelnora pelnora footprint "$foot_bursts" "$burst_count"
-run footprint-tray tray footprint "$foot_bursts" "$burst_count"
-run footprint-tray-platform tray-platform footprint "$foot_bursts" "$burst_count"
+run footprint-tray tray footprint "$tray_bursts" "$burst_count"
+run footprint-tray-platform tray-platform footprint "$tray_bursts" "$burst_count"
 
 note "always mode: twice $always_s s"
 run always-pelnora pelnora always "$always_s"
@@ -118,9 +174,12 @@ timeout 300 wine "$win\\identity_cost.exe" 200 </dev/null >"$out/identity-cost.t
 
 # --- Table ------------------------------------------------------------------
 {
-  echo "pelnora benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "pelnora benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, $(nproc) cores, load at the end $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "command: ${PELNORA_BENCH_EXE:+PELNORA_BENCH_EXE=$PELNORA_BENCH_EXE }scripts/bench.sh${1:+ $1}; raw results: build/bench-results/$stamp/"
   echo
-  python3 "$root/bench/report.py" "$out"
+  python3 "$root/bench/report.py" "$out" --summary "$out/summary.tsv"
 } | tee "$out/table.txt"
 python3 "$root/bench/report.py" "$out" --markdown >"$out/table.md" 2>/dev/null
+echo
+echo "summary ($out/summary.tsv):"
+column -t -s $'\t' "$out/summary.tsv" 2>/dev/null || cat "$out/summary.tsv"
