@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeSystem.h"
 
 namespace pelnora::platform::fake {
 

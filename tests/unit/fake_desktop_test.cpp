@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeSystem.h"
 
 namespace pelnora::platform::fake {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
 #include "watch/Hook.h"

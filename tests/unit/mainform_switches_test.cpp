@@ -2,7 +2,7 @@
 // item's check mark, then runs its handler.
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"

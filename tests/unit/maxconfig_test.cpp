@@ -14,7 +14,7 @@
 
 #include <pugixml.hpp>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"

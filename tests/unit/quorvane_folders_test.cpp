@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::wintools {

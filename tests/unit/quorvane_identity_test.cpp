@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::wintools {
