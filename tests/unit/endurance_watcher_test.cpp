@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"

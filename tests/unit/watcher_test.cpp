@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
