@@ -29,4 +29,10 @@ void HandleList::DropVanished(platform::Desktop& desktop) {
     });
 }
 
+void HandleList::DropVanishedWhenGrown(platform::Desktop& desktop) {
+    if (items_.size() < pruneAt_) return;
+    DropVanished(desktop);
+    pruneAt_ = std::max(kMinPruneSize, 2 * items_.size());
+}
+
 }  // namespace pelnora::ui

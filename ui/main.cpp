@@ -99,11 +99,13 @@ void TmainForm::TimerTimer() noexcept {
 
 void TmainForm::Tick() {
     if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
-    const WindowHandle h = platform_.desktop.ForegroundWindow();
-    std::wstring path, title, className;
-    if (!wintools::IsTargetWindow(platform_, h, path, title, className)) return;
+    auto& desktop = platform_.desktop;
+    const WindowHandle h = desktop.ForegroundWindow();
+    // The tests have no side effects, so their order changes only the work:
+    // the cheap ones first, the identity step last.
+    if (!desktop.IsZoomed(h)) return;
     if (!wintools::IsNormalWindow(platform_, h, true)) return;
-    if (!platform_.desktop.IsZoomed(h)) return;
+    if (!wintools::IsTargetWindow(platform_, h)) return;
     // A hung program gets nothing posted; the next tick tries again.
     if (!MayPostTo(h)) return;
     MoveToSlot(h);
@@ -141,16 +143,18 @@ void TmainForm::MoveMaximizedToSlots() {
 void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     auto& desktop = platform_.desktop;
     const WindowHandle h = wintools::FindTopLevelWindow(platform_, m);
-    std::wstring path, title, className;
-    if (!wintools::IsTargetWindow(platform_, h, path, title, className)) return;
+    // No test has a side effect, so the cheap ones go first and the
+    // identity step, the dearest, last; the answer is that of the tests'
+    // usual order.
     if (desktop.IsZoomed(h)) return;
     if ((desktop.Style(h) & platform::kWsMaximizeBox) == 0) return;
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
+    if (!wintools::IsTargetWindow(platform_, h)) return;
     // Not recorded: a later event, once its program answers, handles it.
     if (!MayPostTo(h)) return;
 
-    ListBoxHandle.DropVanished(desktop);
+    ListBoxHandle.DropVanishedWhenGrown(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
     ListBoxHandle.Add(text);
 

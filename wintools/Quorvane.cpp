@@ -1,5 +1,6 @@
 #include "wintools/Quorvane.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -153,8 +154,10 @@ bool IsNormalWindow(Platform& p, WindowHandle h, bool onScreen) {
     return CheckNormalWindow(p, h, onScreen) == NormalCheck::Normal;
 }
 
-TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
-                              std::wstring& title, std::wstring& className) {
+namespace {
+
+// The tests of IsTargetWindow before the identity step.
+TargetCheck CheckTargetWindowShape(Platform& p, WindowHandle h) {
     if (!IsNormalWindow(p, h, false)) return TargetCheck::NotNormal;
     if (!p.desktop.IsEnabled(h)) return TargetCheck::Disabled;
     Rect r;
@@ -167,11 +170,47 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
     const std::int64_t height = std::int64_t{r.bottom} - r.top;
     if (height < p.desktop.SystemMetric(Metric::CySize)) return TargetCheck::TooLow;
     if (width < p.desktop.SystemMetric(Metric::CxSize)) return TargetCheck::TooNarrow;
+    return TargetCheck::Target;
+}
 
+// The executable path in long form when the file exists on a ready drive.
+std::wstring LongExecutablePath(Platform& p, WindowHandle h) {
+    std::wstring path = GetWindowProcessImagePath(p.system, h);
+    if (IsExistingFile(p.system, path)) path = ExpandToLongPath(p.system, path);
+    return path;
+}
+
+// Whether a row that names an executable has this title and class.
+bool ExclusionNeedsPath(const std::wstring& title, const std::wstring& className) {
+    return std::ranges::any_of(kExclusions, [&](const auto& row) {
+        return row.exeName != nullptr && title == row.title && className == row.className;
+    });
+}
+
+}  // namespace
+
+TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
+                              std::wstring& title, std::wstring& className) {
+    if (const TargetCheck shape = CheckTargetWindowShape(p, h); shape != TargetCheck::Target) {
+        return shape;
+    }
     // The dear part: opens the process, loads a library, probes drives.
     QueryWindowIdentity(p, h, title, className, path);
     if (FindExclusionRow(title, className, path) != 0) return TargetCheck::Excluded;
     return TargetCheck::Target;
+}
+
+bool IsTargetWindow(Platform& p, WindowHandle h) {
+    if (CheckTargetWindowShape(p, h) != TargetCheck::Target) return false;
+    // The identity step as QueryWindowIdentity takes it (empty texts for a
+    // window that was hidden or untitled meanwhile), with the path left
+    // empty unless a row could still match by it.
+    if (!p.desktop.IsVisible(h) || p.desktop.WindowTextLength(h) <= 0) return true;
+    const std::wstring title = CleanWindowString(p.desktop.WindowText(h));
+    const std::wstring className = CleanWindowString(p.desktop.ClassName(h));
+    const std::wstring path =
+        ExclusionNeedsPath(title, className) ? LongExecutablePath(p, h) : std::wstring{};
+    return FindExclusionRow(title, className, path) == 0;
 }
 
 bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
@@ -198,8 +237,7 @@ void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title,
     if (h != 0 && p.desktop.IsVisible(h) && p.desktop.WindowTextLength(h) > 0) {
         title = CleanWindowString(p.desktop.WindowText(h));
         className = CleanWindowString(p.desktop.ClassName(h));
-        found = GetWindowProcessImagePath(p.system, h);
-        if (IsExistingFile(p.system, found)) found = ExpandToLongPath(p.system, found);
+        found = LongExecutablePath(p, h);
     }
     path = std::move(found);
 }

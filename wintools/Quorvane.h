@@ -66,6 +66,10 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
                               std::wstring& title, std::wstring& className);
 bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
                     std::wstring& className);
+// The answer of IsTargetWindow for callers that use none of its texts: the
+// executable path, the dear part, is looked up only when a row of the
+// exclusion table that names an executable matches the title and class.
+bool IsTargetWindow(Platform& p, WindowHandle h);
 
 // The row (1 to 6) of the window exclusion table that a window with this
 // cleaned title, cleaned class name and executable path matches, or 0.

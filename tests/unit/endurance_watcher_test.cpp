@@ -231,12 +231,21 @@ struct World {
         return static_cast<int>(std::count(f.desktop.Calls().begin(), f.desktop.Calls().end(),
                                            WindowCall::Show(h, kSwShowMaximized)));
     }
-    // Every listed handle names a window that exists.
-    bool ListHoldsOnlyLiveWindows() {
-        for (const auto& text : form.ListBoxHandle.Items()) {
-            if (!f.desktop.IsWindow(std::stoull(text))) return false;
+    // The list holds the open windows in order, and entries of vanished
+    // ones only up to the pruning bound: twice the windows open at once, or
+    // the smallest list that is pruned at all.
+    bool ListHolds(const std::deque<std::wstring>& open, std::size_t openAtOnce) {
+        const auto& items = form.ListBoxHandle.Items();
+        if (items.size() > std::max(ui::HandleList::kMinPruneSize, 2 * openAtOnce)) return false;
+        std::size_t next = 0;
+        for (const auto& text : items) {
+            if (next < open.size() && text == open[next]) {
+                ++next;
+            } else if (f.desktop.IsWindow(std::stoull(text))) {
+                return false;  // a live window listed out of order or twice
+            }
         }
-        return true;
+        return next == open.size();
     }
     void ExpectNothingLeftOpen() {
         EXPECT_EQ(f.system.LiveProcesses(), 0);
@@ -284,7 +293,7 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
             ASSERT_EQ(w.f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}))
                 << "window " << i;
             w.f.desktop.ClearCalls();
-            ASSERT_TRUE(std::ranges::equal(w.form.ListBoxHandle.Items(), expected)) << "window " << i;
+            ASSERT_TRUE(w.ListHolds(expected, row.openAtOnce)) << "window " << i;
 
             if (open.size() == row.openAtOnce) {
                 const WindowHandle gone = open.front();
@@ -296,7 +305,6 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
                     ASSERT_TRUE(std::ranges::equal(w.form.ListBoxHandle.Items(), expected))
                         << "window " << i;
                 }
-                ASSERT_LE(w.form.ListBoxHandle.Count(), row.openAtOnce);
             }
         }
         EXPECT_EQ(w.f.desktop.HookCount(), 1);
@@ -411,7 +419,9 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             const WindowHandle next = w.AddAppWindow();
             w.f.desktop.Fire(kEventObjectCreate, next);
             EXPECT_TRUE(w.f.desktop.IsZoomed(next));
-            EXPECT_TRUE(w.ListHoldsOnlyLiveWindows());
+            std::deque<std::wstring> open{ui::HandleList::HandleText(next)};
+            if (!vanished) open.push_front(ui::HandleList::HandleText(h));
+            EXPECT_TRUE(w.ListHolds(open, 2));
             if (!vanished) break;
         }
         // The sweep covered the whole identity look-up, not a short cut.

@@ -3,13 +3,16 @@
 // the always-mode timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
 #include "watch/Hook.h"
+#include "wintools/Quorvane.h"
 
 namespace pelnora {
 namespace {
@@ -201,17 +204,27 @@ TEST_F(WatcherTest, DestroyLooksUpTheHandleItselfNeverItsTopLevelWindow) {
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(top, kSwShowMaximized)}));
 }
 
-TEST_F(WatcherTest, EntriesOfVanishedWindowsAreDroppedWhenAnotherIsAdded) {
-    // No destroy event arrives for the first window, as under Wine.
-    const WindowHandle gone = AddAppWindow();
-    f.desktop.Fire(kEventObjectCreate, gone);
-    f.desktop.DestroyWindow(gone);
-    const WindowHandle kept = AddAppWindow();
-    f.desktop.Fire(kEventObjectCreate, kept);
-    const WindowHandle next = AddAppWindow();
-    f.desktop.DestroyWindow(kept);
-    f.desktop.Fire(kEventObjectCreate, next);
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(next)}));
+TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
+    // No destroy event arrives, as under Wine; three windows stay open.
+    std::vector<WindowHandle> kept;
+    for (int i = 0; i < 3; ++i) {
+        kept.push_back(AddAppWindow());
+        f.desktop.Fire(kEventObjectCreate, kept.back());
+    }
+    std::size_t longest = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const WindowHandle gone = AddAppWindow();
+        f.desktop.Fire(kEventObjectCreate, gone);
+        f.desktop.DestroyWindow(gone);
+        longest = std::max(longest, Listed().size());
+    }
+    EXPECT_LE(longest, ui::HandleList::kMinPruneSize);
+    // The open ones stay listed, first and in order.
+    const std::vector<std::wstring> listed = Listed();
+    ASSERT_GE(listed.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(listed[i], ui::HandleList::HandleText(kept[i]));
+    }
 }
 
 TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
@@ -474,6 +487,89 @@ TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstandi
     form.TimerTimer();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
+}
+
+// The create handler and the tick run their tests cheapest first; since no
+// test has a side effect, every kind of window must get the answer of the
+// usual order, and the executable path is looked up only for a window that
+// a row naming an executable could still exclude.
+TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
+    f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
+    f.system.AddFile(L"C:\\Windows\\explorer.exe");
+    f.system.AddProcess(1, L"\\Device\\HarddiskVolume1\\Windows\\explorer.exe");
+    f.system.AddFile(L"C:\\apps\\other.exe");
+    f.system.AddProcess(2, L"\\Device\\HarddiskVolume1\\apps\\other.exe");
+    const std::wstring start = L"\u30B9\u30BF\u30FC\u30C8";
+    struct Row {
+        const char* name;
+        FakeWindow window;
+        bool listed = false;
+        bool looksUpPath = false;
+    };
+    const Row rows[] = {
+        {"ordinary", {.title = L"Editor"}},
+        {"hidden", {.title = L"Editor", .visible = false}},
+        {"untitled", {.title = L""}},
+        {"Program Manager", {.title = L"Program Manager"}},
+        {"minimized", {.title = L"Editor", .minimized = true}},
+        {"disabled", {.title = L"Editor", .enabled = false}},
+        {"beyond the position limits", {.title = L"Editor", .rect = {10000, 0, 10600, 400}}},
+        {"off every monitor, within the limits", {.title = L"Editor", .rect = {5000, 0, 5600, 400}}},
+        {"smaller than a caption button", {.title = L"Editor", .rect = {10, 10, 27, 40}}},
+        {"maximized", {.title = L"Editor", .maximized = true}},
+        {"without a maximize box", {.style = platform::kWsCaption, .title = L"Editor"}},
+        {"already handled", {.title = L"Editor"}, true},
+        {"drag image", {.title = L"Drag", .className = L"SysDragImage"}},
+        {"start button of explorer.exe", {.title = start, .className = L"Button", .processId = 1},
+         false, true},
+        {"start button of another program", {.title = start, .className = L"Button", .processId = 2},
+         false, true},
+        {"vanished", {.title = L"Editor"}},
+    };
+    SetSlot(0, 10, 20, 800, 600);
+    SetSlot(1, 2000, 30, 900, 700);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        form.ListBoxHandle.Clear();
+        const WindowHandle h = f.desktop.AddWindow(row.window);
+        if (row.listed) form.ListBoxHandle.Add(ui::HandleList::HandleText(h));
+        if (std::string_view(row.name) == "vanished") f.desktop.DestroyWindow(h);
+
+        // The usual order: the target tests first, with every text.
+        std::wstring path, title, className;
+        const bool target = wintools::IsTargetWindow(f.platform, h, path, title, className);
+        const bool createAnswer = target && !f.desktop.IsZoomed(h) &&
+                                  (f.desktop.Style(h) & kWsMaximizeBox) != 0 && !row.listed;
+        const bool tickAnswer = target && wintools::IsNormalWindow(f.platform, h, true) &&
+                                f.desktop.IsZoomed(h);
+
+        f.system.ResetCounts();
+        f.desktop.ClearCalls();
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_EQ(!f.desktop.Calls().empty(), createAnswer) << "create event";
+        const bool createLookedUp = f.system.Counts().openProcess > 0;
+
+        // The tick, on the window as the create event left it.
+        parts.PPChange.SetChecked(true);
+        parts.PPAlways.SetChecked(true);
+        const bool tickTarget = wintools::IsTargetWindow(f.platform, h, path, title, className) &&
+                                wintools::IsNormalWindow(f.platform, h, true) &&
+                                f.desktop.IsZoomed(h);
+        f.desktop.SetForeground(h);
+        f.system.ResetCounts();
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_EQ(!f.desktop.Calls().empty(), tickTarget) << "tick";
+        parts.PPChange.SetChecked(false);
+        parts.PPAlways.SetChecked(false);
+        if (!createAnswer) EXPECT_EQ(tickTarget, tickAnswer);
+
+        // The look-up runs only where a row naming an executable may match.
+        if (!row.looksUpPath) {
+            EXPECT_FALSE(createLookedUp);
+            EXPECT_EQ(f.system.Counts().openProcess, 0);
+        }
+    }
 }
 
 TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {
