@@ -40,8 +40,8 @@ bool TracksMenu(HWND window) {
 }
 bool MenuOpen(HWND main, DWORD processId) { return OpenMenu(processId) != nullptr && TracksMenu(main); }
 
-bool CloseMenuByClickingElsewhere(DWORD processId, POINT at) {
-    ClickAt(at.x, at.y);
+bool CloseMenuByClickingElsewhere(DWORD processId) {
+    ClickAt(300, 200);
     return WaitUntil([&] { return OpenMenu(processId) == nullptr; });
 }
 

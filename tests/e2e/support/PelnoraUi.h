@@ -29,9 +29,8 @@ HWND OpenMenu(DWORD processId);
 // the menu reach it (an earlier one goes to the window under the mouse).
 bool TracksMenu(HWND window);
 bool MenuOpen(HWND main, DWORD processId);
-// Clicks beside the menu (at a point that must lie on no window of a program
-// that does not answer) and waits until the menu has gone.
-bool CloseMenuByClickingElsewhere(DWORD processId, POINT at = {300, 200});
+// Clicks beside the menu and waits until the menu has gone.
+bool CloseMenuByClickingElsewhere(DWORD processId);
 
 // Waits until a freshly started pelnora watches: a new window of this
 // process gets maximized. A window made before the hook existed never is, so
