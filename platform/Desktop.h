@@ -53,11 +53,17 @@ enum class Metric : int { CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33 }
 // Window texts pass through buffers of 260 characters including the NUL.
 inline constexpr int kTextBufferChars = 260;
 
-// The portable WinEvent callback; the Win32 side forwards to it unchanged.
-// Nothing may leave it into Windows.
-using WinEventCallback = void (*)(HookId hook, std::uint32_t event, WindowHandle hwnd,
-                                  std::int32_t idObject, std::int32_t idChild,
-                                  std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept;
+// Receives the events of a WinEvent hook. The Win32 side forwards them
+// unchanged; nothing may leave the sink into Windows.
+class WinEventSink {
+public:
+    virtual void WinEventProc(HookId hWinEventHook, std::uint32_t event, WindowHandle hwnd,
+                              std::int32_t idObject, std::int32_t idChild,
+                              std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept = 0;
+
+protected:
+    ~WinEventSink() = default;
+};
 
 class Desktop {
 public:
@@ -109,7 +115,8 @@ public:
 
     // SetWinEventHook(1, 0x7FFFFFFF, no module, callback, 0, 0,
     // OUTOFCONTEXT | SKIPOWNPROCESS); 0 on failure.
-    virtual HookId SetWinEventHook(WinEventCallback callback) = 0;
+    // The sink must outlive the hook.
+    virtual HookId SetWinEventHook(WinEventSink& sink) = 0;
     virtual void UnhookWinEvent(HookId hook) = 0;
 };
 

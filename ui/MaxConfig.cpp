@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/ScopeExit.h"
 #include "settings/XMLIniFiles.h"
-#include "ui/main.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::ui {
@@ -13,17 +13,11 @@ namespace pelnora::ui {
 using platform::Bounds;
 using platform::Metric;
 
-TMaxConfigForm* MaxConfigForm = nullptr;
-
 namespace {
 
 constexpr wchar_t kWindowNode[] = L"/Window";
 
 std::wstring Key(const wchar_t* word, int slot) { return word + std::to_wstring(slot); }
-
-bool HasSlot(int monitorIndex) {
-    return monitorIndex >= 0 && monitorIndex < TMaxConfigForm::kSlotCount;
-}
 
 std::size_t At(int slot) { return static_cast<std::size_t>(slot); }
 
@@ -35,36 +29,15 @@ int Stepped(int size, int delta) {
         std::clamp<long long>(next, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Ends the modal showing's bookkeeping on every path out of ShowModal.
-class ShowingFlag {
-public:
-    explicit ShowingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~ShowingFlag() { flag_ = false; }
-    ShowingFlag(const ShowingFlag&) = delete;
-    ShowingFlag& operator=(const ShowingFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
-TMaxConfigForm::TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window)
-    : platform_(platform), window_(window) {}
+TMaxConfigForm::TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window,
+                               SlotTable& table, std::wstring settingsFile)
+    : table_(table), platform_(platform), window_(window), settingsFile_(std::move(settingsFile)) {}
 
 std::wstring TMaxConfigForm::CaptionFor(int monitorIndex) {
     return L"pelnora - モニタ" + std::to_wstring(static_cast<long long>(monitorIndex) + 1) +
            L"の最大化サイズを指定";
-}
-
-bool TMaxConfigForm::Slot(int monitorIndex, Bounds& out) const {
-    if (!HasSlot(monitorIndex)) return false;
-    const std::size_t i = At(monitorIndex);
-    // An empty rectangle is what a failed load leaves behind (entries not
-    // read stay 0); moving windows to it would shrink them to nothing.
-    if (MWidth[i] <= 0 || MHeight[i] <= 0) return false;
-    out = {MLeft[i], MTop[i], MWidth[i], MHeight[i]};
-    return true;
 }
 
 int TMaxConfigForm::WindowMonitorIndex() {
@@ -88,9 +61,10 @@ void TMaxConfigForm::FormCreate() {
     // The defaults are the window's bounds at creation.
     const Bounds defaults = window_.GetBounds();
     {
-        // Only read: nothing is written back. A value that cannot be read
-        // raises and ends the load there; later entries keep false or 0.
-        settings::TXMLIniFile ini(SettingsFileName());
+        // Nothing is saved here (the constructor alone may make a new, empty
+        // file). A value that cannot be read raises and ends the load there;
+        // later entries keep false or 0.
+        settings::TXMLIniFile ini(settingsFile_);
         ini.OpenNode(kWindowNode, true);
         for (int slot = 0; slot < kSlotCount; ++slot) {
             const std::size_t i = At(slot);
@@ -138,7 +112,7 @@ void TMaxConfigForm::FormShow() {
 }
 
 void TMaxConfigForm::FormCloseQuery(bool& canClose) {
-    settings::TXMLIniFile ini(SettingsFileName());
+    settings::TXMLIniFile ini(settingsFile_);
     ini.OpenNode(kWindowNode, true);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t i = At(slot);
@@ -184,7 +158,7 @@ void TMaxConfigForm::TBWidthP50Click() {
 void TMaxConfigForm::TBOKClick() {
     const int index = WindowMonitorIndex();
     // On a monitor without a slot there is nothing to store into.
-    if (HasSlot(index)) {
+    if (SlotTable::HasSlot(index)) {
         const Bounds b = window_.GetBounds();
         const std::size_t i = At(index);
         FInit[i] = false;
@@ -200,7 +174,8 @@ void TMaxConfigForm::TBCancelClick() { Close(); }
 
 void TMaxConfigForm::ShowModal() {
     if (showing_) return;
-    ShowingFlag flag(showing_);
+    showing_ = true;
+    const ScopeExit notShowing([this] { showing_ = false; });
     FormShow();
     window_.ShowModal();
 }

@@ -9,16 +9,20 @@
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
+#include "ui/SlotTable.h"
 
 namespace pelnora::ui {
 
 class TMaxConfigForm {
 public:
-    static constexpr int kSlotCount = 10;
+    static constexpr int kSlotCount = SlotTable::kSlotCount;
     // Steps of the 縦/横 buttons, in pixels.
     static constexpr int kSizeStep = 50;
 
-    TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window);
+    // The table is filled by the creation handler and saved at every close,
+    // into the settings file.
+    TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window, SlotTable& table,
+                   std::wstring settingsFile);
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
@@ -43,35 +47,34 @@ public:
     // memory keeps its values.
     void Close();
 
-    // The slot of a monitor index, or false for an index without a slot
-    // (below 0, or 10 and above) and for a slot with no width or height:
-    // those monitors get no custom size.
-    bool Slot(int monitorIndex, platform::Bounds& out) const;
+    bool Slot(int monitorIndex, platform::Bounds& out) const { return table_.Slot(monitorIndex, out); }
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
 
     // The editor's caption for a monitor index.
     static std::wstring CaptionFor(int monitorIndex);
 
-    std::array<std::int32_t, kSlotCount> MTop{};
-    std::array<std::int32_t, kSlotCount> MLeft{};
-    std::array<std::int32_t, kSlotCount> MWidth{};
-    std::array<std::int32_t, kSlotCount> MHeight{};
+private:
+    SlotTable& table_;
+
+public:
+    // The table's fields, under the names the form has always given them.
+    std::array<std::int32_t, kSlotCount>& MTop = table_.MTop;
+    std::array<std::int32_t, kSlotCount>& MLeft = table_.MLeft;
+    std::array<std::int32_t, kSlotCount>& MWidth = table_.MWidth;
+    std::array<std::int32_t, kSlotCount>& MHeight = table_.MHeight;
 
 private:
     // Monitor i's work area grown by the sizing frame on every side; false
     // when there is no monitor i.
     bool WorkAreaRectangle(int monitorIndex, platform::Bounds& out);
     void Recompute();
-    void ApplyBounds(const platform::Bounds& bounds);
     int WindowMonitorIndex();
 
     platform::Platform& platform_;
     platform::EditorWindow& window_;
+    std::wstring settingsFile_;
     bool showing_ = false;
-    std::array<bool, kSlotCount> FInit{};
+    std::array<bool, kSlotCount>& FInit = table_.FInit;
 };
-
-// The one editor form, filled by start-up before the message loop runs.
-extern TMaxConfigForm* MaxConfigForm;
 
 }  // namespace pelnora::ui

@@ -1,16 +1,14 @@
 #include "ui/main.h"
 
+#include "common/ScopeExit.h"
 #include "settings/XMLIniFiles.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
-#include "watch/Hook.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::ui {
 
 using platform::WindowHandle;
-
-TmainForm* mainForm = nullptr;
 
 namespace {
 
@@ -18,48 +16,41 @@ constexpr wchar_t kTrayNode[] = L"/Tray";
 constexpr wchar_t kChangeKey[] = L"Change";
 constexpr wchar_t kAlwaysKey[] = L"Always";
 
-// Re-enables the tray icon however the modal editor ends.
-class TrayIconDisabled {
-public:
-    explicit TrayIconDisabled(platform::TrayIcon& icon) : icon_(icon) { icon_.SetEnabled(false); }
-    ~TrayIconDisabled() { icon_.SetEnabled(true); }
-    TrayIconDisabled(const TrayIconDisabled&) = delete;
-    TrayIconDisabled& operator=(const TrayIconDisabled&) = delete;
-
-private:
-    platform::TrayIcon& icon_;
-};
-
 }  // namespace
 
-std::wstring SettingsFileName() { return wintools::UserSettingsDir + L"pelnora.xml"; }
+std::wstring SettingsFileIn(const std::wstring& settingsDir) { return settingsDir + L"pelnora.xml"; }
 
-TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components)
+TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components,
+                     const SlotTable& slots, std::wstring settingsFile)
     : PPStop(components.PPStop),
       PPChange(components.PPChange),
       PPAlways(components.PPAlways),
       TrayIcon(components.TrayIcon),
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
+      Hook(platform.desktop, *this),
       platform_(platform),
-      window_(components.Window) {}
+      window_(components.Window),
+      slots_(slots),
+      settingsFile_(std::move(settingsFile)) {}
 
 void TmainForm::FormCreate() {
     {
-        // Only read: the file is not written back here.
-        settings::TXMLIniFile ini(SettingsFileName());
+        // Nothing is saved here (the constructor alone may make a new,
+        // empty file).
+        settings::TXMLIniFile ini(settingsFile_);
         ini.OpenNode(kTrayNode, true);
         PPChange.SetChecked(ini.ReadBool(kChangeKey, PPChange.Checked()));
         PPAlways.SetChecked(ini.ReadBool(kAlwaysKey, PPAlways.Checked()));
         ini.CloseNode();
     }
     PPAlways.SetEnabled(PPChange.Checked());
-    if (watch::HookHandle == 0) watch::InstallWinEventHook(platform_.desktop);
+    if (Hook.HookHandle() == 0) Hook.InstallWinEventHook();
     Timer.SetEnabled(true);
 }
 
 void TmainForm::FormCloseQuery(bool& canClose) {
-    settings::TXMLIniFile ini(SettingsFileName());
+    settings::TXMLIniFile ini(settingsFile_);
     ini.OpenNode(kTrayNode, true);
     ini.WriteBool(kChangeKey, PPChange.Checked());
     ini.WriteBool(kAlwaysKey, PPAlways.Checked());
@@ -69,7 +60,7 @@ void TmainForm::FormCloseQuery(bool& canClose) {
 }
 
 void TmainForm::FormDestroy() {
-    if (watch::HookHandle != 0) watch::RemoveWinEventHook(platform_.desktop);
+    if (Hook.HookHandle() != 0) Hook.RemoveWinEventHook();
 }
 
 void TmainForm::PPStopClick() {
@@ -83,8 +74,10 @@ void TmainForm::PPStopClick() {
 void TmainForm::PPChangeClick() { PPAlways.SetEnabled(PPChange.Checked()); }
 
 void TmainForm::PPConfigClick() {
-    TrayIconDisabled disabled(TrayIcon);
-    if (MaxConfigForm != nullptr) MaxConfigForm->ShowModal();
+    // Enabled again however the modal editor ends.
+    TrayIcon.SetEnabled(false);
+    const ScopeExit enableAgain([this] { TrayIcon.SetEnabled(true); });
+    if (editor_ != nullptr) editor_->ShowModal();
 }
 
 void TmainForm::PPCloseClick() { window_.Close(); }
@@ -192,10 +185,9 @@ void TmainForm::DropSlotPending() {
 }
 
 void TmainForm::MoveToSlot(WindowHandle h) {
-    if (MaxConfigForm == nullptr) return;
     platform::Bounds slot;
     // A monitor beyond the table's slots has no custom size.
-    if (!MaxConfigForm->Slot(wintools::GetMonitorIndexOfWindow(platform_, h), slot)) return;
+    if (!slots_.Slot(wintools::GetMonitorIndexOfWindow(platform_, h), slot)) return;
     platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
 }
 

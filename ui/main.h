@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "ui/HandleList.h"
+#include "ui/SlotTable.h"
+#include "watch/Hook.h"
 
 namespace pelnora::ui {
 
@@ -24,9 +26,18 @@ struct MainFormComponents {
     platform::MainWindow& Window;
 };
 
-class TmainForm {
+class TMaxConfigForm;
+
+class TmainForm final : public watch::WindowEventHandler {
 public:
-    TmainForm(platform::Platform& platform, const MainFormComponents& components);
+    // The table is read as it stands at each move; the settings file holds
+    // the two remembered switches.
+    TmainForm(platform::Platform& platform, const MainFormComponents& components,
+              const SlotTable& slots, std::wstring settingsFile);
+
+    // The editor form, made after this one; the menu opens it.
+    void AttachEditor(TMaxConfigForm* editor) { editor_ = editor; }
+    TMaxConfigForm* Editor() const { return editor_; }
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
@@ -42,8 +53,9 @@ public:
     void SlotTimerTimer() noexcept;
 
     // The watcher's handlers; m is the event's window handle.
-    void Proc_CreateWindow(std::uintptr_t m);
-    void Proc_DestroyWindow(std::uintptr_t m);
+    void Proc_CreateWindow(std::uintptr_t m) override;
+    void Proc_DestroyWindow(std::uintptr_t m) override;
+    bool WatchingStopped() const override { return PPStop.Checked(); }
 
     platform::MenuItem& PPStop;
     platform::MenuItem& PPChange;
@@ -52,6 +64,8 @@ public:
     platform::Timer& Timer;
     platform::Timer& SlotTimer;
     HandleList ListBoxHandle;
+    // Installed by the creation handler, removed by the destruction handler.
+    watch::WinEventHook Hook;
 
     // Interval of SlotTimer, and how many of its ticks a window that answers
     // may take to show itself maximized before its move is given up.
@@ -80,12 +94,12 @@ private:
 
     platform::Platform& platform_;
     platform::MainWindow& window_;
+    const SlotTable& slots_;
+    std::wstring settingsFile_;
+    TMaxConfigForm* editor_ = nullptr;
 };
 
-// The one main form, filled by start-up before the form's creation handler.
-extern TmainForm* mainForm;
-
-// The settings file: the settings folder followed by "pelnora.xml".
-std::wstring SettingsFileName();
+// The settings file in the settings folder (which ends in a backslash).
+std::wstring SettingsFileIn(const std::wstring& settingsDir);
 
 }  // namespace pelnora::ui

@@ -1,35 +1,30 @@
 #include "watch/Hook.h"
 
-#include "ui/main.h"
-
 namespace pelnora::watch {
 
-platform::HookId HookHandle = 0;
-
-void InstallWinEventHook(platform::Desktop& desktop) {
-    if (HookHandle == 0) HookHandle = desktop.SetWinEventHook(&WinEventProc);
+void WinEventHook::InstallWinEventHook() {
+    if (hookHandle_ == 0) hookHandle_ = desktop_.SetWinEventHook(*this);
 }
 
-void RemoveWinEventHook(platform::Desktop& desktop) {
-    if (HookHandle != 0) {
-        desktop.UnhookWinEvent(HookHandle);
-        HookHandle = 0;
+void WinEventHook::RemoveWinEventHook() {
+    if (hookHandle_ != 0) {
+        desktop_.UnhookWinEvent(hookHandle_);
+        hookHandle_ = 0;
     }
 }
 
-void WinEventProc(platform::HookId, std::uint32_t event, platform::WindowHandle hwnd,
-                  std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) noexcept {
+void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform::WindowHandle hwnd,
+                                std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) noexcept {
     if (event != platform::kEventObjectCreate && event != platform::kEventObjectDestroy) return;
-    ui::TmainForm* form = ui::mainForm;
     // Nothing may leave a Win32 callback. An error in one window's event is
     // dropped and the next event handled as usual: a box per event would
     // bury the desktop.
     try {
-        if (form == nullptr || form->PPStop.Checked()) return;
+        if (handler_.WatchingStopped()) return;
         if (event == platform::kEventObjectCreate) {
-            form->Proc_CreateWindow(hwnd);
+            handler_.Proc_CreateWindow(hwnd);
         } else {
-            form->Proc_DestroyWindow(hwnd);
+            handler_.Proc_DestroyWindow(hwnd);
         }
     } catch (...) {
     }

@@ -7,19 +7,44 @@
 
 namespace pelnora::watch {
 
-// The installed hook; 0 when none is installed.
-extern platform::HookId HookHandle;
+// What the hook hands its events to: the main form.
+class WindowEventHandler {
+public:
+    // The Stop switch, read at every event.
+    virtual bool WatchingStopped() const = 0;
+    virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
+    virtual void Proc_DestroyWindow(std::uintptr_t m) = 0;
 
-// Installs the hook unless one is installed; a failure leaves HookHandle 0.
-void InstallWinEventHook(platform::Desktop& desktop);
-// Removes the hook if one is installed.
-void RemoveWinEventHook(platform::Desktop& desktop);
+protected:
+    ~WindowEventHandler() = default;
+};
 
-// The hook callback. Every event of the desktop arrives here, so anything
-// but a create or destroy event returns at once. Errors of the handlers are
-// dropped here.
-void WinEventProc(platform::HookId hWinEventHook, std::uint32_t event, platform::WindowHandle hwnd,
-                  std::int32_t idObject, std::int32_t idChild, std::uint32_t idEventThread,
-                  std::uint32_t dwmsEventTime) noexcept;
+// The hook and its handle; removed at the latest when the owner goes.
+class WinEventHook final : public platform::WinEventSink {
+public:
+    WinEventHook(platform::Desktop& desktop, WindowEventHandler& handler)
+        : desktop_(desktop), handler_(handler) {}
+    ~WinEventHook() { RemoveWinEventHook(); }
+    WinEventHook(const WinEventHook&) = delete;
+    WinEventHook& operator=(const WinEventHook&) = delete;
+
+    // The installed hook; 0 when none is installed.
+    platform::HookId HookHandle() const { return hookHandle_; }
+    // Installs the hook unless one is installed; a failure leaves the handle 0.
+    void InstallWinEventHook();
+    // Removes the hook if one is installed.
+    void RemoveWinEventHook();
+
+    // Every event of the desktop arrives here, so anything but a create or
+    // destroy event returns at once. Errors of the handlers are dropped here.
+    void WinEventProc(platform::HookId hWinEventHook, std::uint32_t event,
+                      platform::WindowHandle hwnd, std::int32_t idObject, std::int32_t idChild,
+                      std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept override;
+
+private:
+    platform::Desktop& desktop_;
+    WindowEventHandler& handler_;
+    platform::HookId hookHandle_ = 0;
+};
 
 }  // namespace pelnora::watch

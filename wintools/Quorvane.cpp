@@ -7,12 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "common/ScopeExit.h"
+
 namespace pelnora::wintools {
 
 using platform::Metric;
 using platform::Point;
 
-std::wstring UserSettingsDir;
 
 namespace {
 
@@ -48,19 +49,6 @@ constexpr std::array<ExclusionRow, 6> kExclusions{{
 constexpr std::array<int, 6> kSpecialFolders{0x05, 0x1A, 0x1C, 0x23, 0x27, 0x2E};
 constexpr int kAppDataIndex = 1;
 
-// Sets the process error mode for the life of the guard and puts the
-// previous one back on every way out.
-class ErrorModeGuard {
-public:
-    ErrorModeGuard(System& s, std::uint32_t mode) : system_(s), previous_(s.SetErrorMode(mode)) {}
-    ~ErrorModeGuard() { system_.SetErrorMode(previous_); }
-    ErrorModeGuard(const ErrorModeGuard&) = delete;
-    ErrorModeGuard& operator=(const ErrorModeGuard&) = delete;
-
-private:
-    System& system_;
-    std::uint32_t previous_;
-};
 
 // The file name of a path: the text after its last backslash or colon.
 std::wstring FileNamePart(const std::wstring& path) {
@@ -292,7 +280,10 @@ bool IsDriveReady(System& s, const std::wstring& path) {
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
     if (c >= L'A' && c <= L'Z') {
         // No "insert a disk" dialog for a drive without medium.
-        const ErrorModeGuard quiet(s, platform::kSemFailCriticalErrors);
+        // No "insert a disk" box for an empty drive; the mode is put back on
+        // every way out.
+        const std::uint32_t previous = s.SetErrorMode(platform::kSemFailCriticalErrors);
+        const ScopeExit restore([&] { s.SetErrorMode(previous); });
         return s.DiskFreeSpace(std::wstring{c, L':', L'\\'});
     }
     return c == L'\\';
@@ -340,19 +331,17 @@ std::wstring GetSpecialFolderPath(System& s, int index) {
     return folder.substr(0, folder.find(L'\0'));
 }
 
-bool PrepareSettingsFolder(System& s, const std::wstring& appName) {
+std::optional<std::wstring> PrepareSettingsFolder(System& s, const std::wstring& appName) {
     const std::wstring base = GetSpecialFolderPath(s, kAppDataIndex);
     // An empty base would make the folders relative to the current folder.
-    if (base.empty()) {
-        UserSettingsDir.clear();
-        return false;
-    }
+    if (base.empty()) return std::nullopt;
     std::wstring dir = base + L"\\Quorvane";
     if (!s.DirectoryExists(dir)) s.MakeDirectory(dir);
     dir += L"\\" + appName;
     if (!s.DirectoryExists(dir)) s.MakeDirectory(dir);
-    UserSettingsDir = dir + L"\\";
-    return s.DirectoryExists(UserSettingsDir);
+    std::wstring userSettingsDir = dir + L"\\";
+    if (!s.DirectoryExists(userSettingsDir)) return std::nullopt;
+    return userSettingsDir;
 }
 
 }  // namespace pelnora::wintools

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -17,10 +18,6 @@ using platform::Platform;
 using platform::Rect;
 using platform::System;
 using platform::WindowHandle;
-
-// The per-user settings folder with a trailing backslash; empty until
-// PrepareSettingsFolder sets it.
-extern std::wstring UserSettingsDir;
 
 // The window itself, or the ancestor or owner that stands for it on the
 // desktop: the first window from it upward that has a parent and is visible
@@ -116,10 +113,9 @@ int GetMonitorIndexOfWindow(Platform& p, WindowHandle h);
 std::wstring GetSpecialFolderPath(System& s, int index);
 
 // Makes sure the folder Quorvane\appName exists below the per-user
-// application-data folder, sets UserSettingsDir to it with a trailing
-// backslash and tells whether it exists now. When the shell gives no
-// application-data folder nothing is created, UserSettingsDir is cleared and
-// the answer is false.
-bool PrepareSettingsFolder(System& s, const std::wstring& appName);
+// application-data folder and gives it with a trailing backslash (the
+// settings folder) when it exists now, else none. When the shell gives no
+// application-data folder nothing is created.
+std::optional<std::wstring> PrepareSettingsFolder(System& s, const std::wstring& appName);
 
 }  // namespace pelnora::wintools

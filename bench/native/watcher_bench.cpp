@@ -43,7 +43,7 @@ void CallHook(std::uint32_t event, WindowHandle hwnd) {
 // A desktop with one monitor, one ordinary window of a process whose image
 // lies on C:, the two forms, and the hook installed.
 struct World {
-    World() : form(f.platform, parts.Refs()), editor(f.platform, editorWindow) {
+    World() : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
@@ -60,14 +60,11 @@ struct World {
             editor.MWidth[i] = 1200;
             editor.MHeight[i] = 900;
         }
-        ui::mainForm = &form;
-        ui::MaxConfigForm = &editor;
-        watch::InstallWinEventHook(f.desktop);
+        form.AttachEditor(&editor);
+        form.Hook.InstallWinEventHook();
     }
     ~World() {
-        watch::RemoveWinEventHook(f.desktop);
-        ui::mainForm = nullptr;
-        ui::MaxConfigForm = nullptr;
+        form.Hook.RemoveWinEventHook();
     }
     // Puts the window back as it was before it was maximized.
     void Restore() {
@@ -81,6 +78,8 @@ struct World {
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
+    // No test here loads or saves the settings file.
+    ui::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     WindowHandle window = 0;

@@ -111,8 +111,8 @@ void FakeDesktop::Fire(std::uint32_t event, WindowHandle hwnd, std::int32_t idOb
                        std::int32_t idChild) {
     // A copy: a callback may unhook while it runs.
     const auto hooks = hooks_;
-    for (const auto& [id, callback] : hooks) {
-        if (hooks_.count(id) != 0) callback(id, event, hwnd, idObject, idChild, 0, 0);
+    for (const auto& [id, sink] : hooks) {
+        if (hooks_.count(id) != 0) sink->WinEventProc(id, event, hwnd, idObject, idChild, 0, 0);
     }
 }
 
@@ -354,10 +354,10 @@ MonitorId FakeDesktop::MonitorFromWindow(WindowHandle h) {
     return NearestMonitor(e->window.minimized ? e->restore : e->window.rect);
 }
 
-HookId FakeDesktop::SetWinEventHook(WinEventCallback callback) {
-    if (hookFails_ || callback == nullptr) return 0;
+HookId FakeDesktop::SetWinEventHook(WinEventSink& sink) {
+    if (hookFails_) return 0;
     const HookId id = nextHook_++;
-    hooks_[id] = callback;
+    hooks_[id] = &sink;
     return id;
 }
 

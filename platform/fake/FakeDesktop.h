@@ -177,7 +177,7 @@ public:
     // with its restore rectangle), else the nearest; 0 when no monitor or no
     // such window.
     MonitorId MonitorFromWindow(WindowHandle h) override;
-    HookId SetWinEventHook(WinEventCallback callback) override;
+    HookId SetWinEventHook(WinEventSink& sink) override;
     void UnhookWinEvent(HookId hook) override;
 
 private:
@@ -196,7 +196,7 @@ private:
     std::vector<MonitorInfo> monitors_;
     MonitorId nextMonitor_ = 0x10001;
     std::map<Metric, int> metrics_;
-    std::map<HookId, WinEventCallback> hooks_;
+    std::map<HookId, WinEventSink*> hooks_;
     HookId nextHook_ = 0x7001;
     bool hookFails_ = false;
     std::vector<WindowCall> calls_;

@@ -47,15 +47,16 @@ using platform::WindowHandle;
 
 namespace {
 
-// SetWinEventHook passes no context to its callback, so the one portable
-// callback of the process's one hook is kept here for the trampoline.
-platform::WinEventCallback g_winEventCallback = nullptr;
+// SetWinEventHook passes no context to its callback, so the sink of the
+// process's one hook is kept here for the trampoline: the one static the
+// call forces.
+platform::WinEventSink* g_winEventSink = nullptr;
 
 void CALLBACK WinEventTrampoline(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
                                  LONG idChild, DWORD idEventThread, DWORD dwmsEventTime) noexcept {
-    if (auto callback = g_winEventCallback) {
-        callback(reinterpret_cast<platform::HookId>(hook), event, FromHwnd(hwnd), idObject,
-                 idChild, idEventThread, dwmsEventTime);
+    if (auto* sink = g_winEventSink) {
+        sink->WinEventProc(reinterpret_cast<platform::HookId>(hook), event, FromHwnd(hwnd),
+                           idObject, idChild, idEventThread, dwmsEventTime);
     }
 }
 
@@ -183,8 +184,8 @@ platform::MonitorId Win32Desktop::MonitorFromWindow(WindowHandle h) {
         ::MonitorFromWindow(ToHwnd(h), MONITOR_DEFAULTTONEAREST));
 }
 
-platform::HookId Win32Desktop::SetWinEventHook(platform::WinEventCallback callback) {
-    g_winEventCallback = callback;
+platform::HookId Win32Desktop::SetWinEventHook(platform::WinEventSink& sink) {
+    g_winEventSink = &sink;
     HWINEVENTHOOK hook =
         ::SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, WinEventTrampoline, 0, 0,
                           WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -193,6 +194,7 @@ platform::HookId Win32Desktop::SetWinEventHook(platform::WinEventCallback callba
 
 void Win32Desktop::UnhookWinEvent(platform::HookId hook) {
     ::UnhookWinEvent(reinterpret_cast<HWINEVENTHOOK>(hook));
+    g_winEventSink = nullptr;
 }
 
 }  // namespace pelnora::win32

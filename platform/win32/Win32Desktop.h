@@ -31,7 +31,7 @@ public:
     std::vector<platform::MonitorInfo> EnumMonitors() override;
     platform::MonitorId MonitorFromPoint(platform::Point p) override;
     platform::MonitorId MonitorFromWindow(platform::WindowHandle h) override;
-    platform::HookId SetWinEventHook(platform::WinEventCallback callback) override;
+    platform::HookId SetWinEventHook(platform::WinEventSink& sink) override;
     void UnhookWinEvent(platform::HookId hook) override;
 
     // The window's thread has acknowledged a change posted to it.

@@ -87,8 +87,8 @@ public:
     platform::MonitorId MonitorFromWindow(WindowHandle h) override {
         return Step(), real_.MonitorFromWindow(h);
     }
-    platform::HookId SetWinEventHook(platform::WinEventCallback callback) override {
-        return real_.SetWinEventHook(callback);
+    platform::HookId SetWinEventHook(platform::WinEventSink& sink) override {
+        return real_.SetWinEventHook(sink);
     }
     void UnhookWinEvent(platform::HookId hook) override { real_.UnhookWinEvent(hook); }
 
@@ -187,8 +187,8 @@ struct World {
           system(f.system, f.desktop),
           screen(desktop),
           platform{desktop, screen, system},
-          form(platform, parts.Refs()),
-          editor(platform, editorWindow) {
+          form(platform, parts.Refs(), slots, L""),
+          editor(platform, editorWindow, slots, L"") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
@@ -201,15 +201,11 @@ struct World {
         editor.MTop[0] = 30;
         editor.MWidth[0] = 1000;
         editor.MHeight[0] = 700;
-        ui::mainForm = &form;
-        ui::MaxConfigForm = &editor;
-        watch::InstallWinEventHook(desktop);
+        form.AttachEditor(&editor);
+        form.Hook.InstallWinEventHook();
     }
     ~World() {
-        watch::RemoveWinEventHook(desktop);
-        watch::HookHandle = 0;
-        ui::mainForm = nullptr;
-        ui::MaxConfigForm = nullptr;
+        form.Hook.RemoveWinEventHook();
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -260,6 +256,8 @@ struct World {
     platform::Platform platform;
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
+    // No test here loads or saves the settings file.
+    ui::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
 };

@@ -136,16 +136,18 @@ TEST(FakeDesktop, MonitorsAttachAndDetachInAStableOrder) {
     EXPECT_NE(c, a);
 }
 
-std::vector<std::pair<std::uint32_t, WindowHandle>> g_events;
-void Record(HookId, std::uint32_t event, WindowHandle hwnd, std::int32_t, std::int32_t,
-            std::uint32_t, std::uint32_t) noexcept {
-    g_events.emplace_back(event, hwnd);
-}
+struct RecordingSink final : platform::WinEventSink {
+    void WinEventProc(HookId, std::uint32_t event, WindowHandle hwnd, std::int32_t, std::int32_t,
+                      std::uint32_t, std::uint32_t) noexcept override {
+        events.emplace_back(event, hwnd);
+    }
+    std::vector<std::pair<std::uint32_t, WindowHandle>> events;
+};
 
 TEST(FakeDesktop, HooksAreRecordedAndFired) {
-    g_events.clear();
+    RecordingSink sink;
     FakeDesktop d;
-    const auto hook = d.SetWinEventHook(&Record);
+    const auto hook = d.SetWinEventHook(sink);
     ASSERT_NE(hook, HookId{0});
     EXPECT_EQ(d.HookCount(), 1);
     d.Fire(kEventObjectCreate, 0x42);
@@ -153,9 +155,9 @@ TEST(FakeDesktop, HooksAreRecordedAndFired) {
     EXPECT_EQ(d.HookCount(), 0);
     d.Fire(kEventObjectDestroy, 0x42);
     const std::vector<std::pair<std::uint32_t, WindowHandle>> expected{{kEventObjectCreate, 0x42}};
-    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(sink.events, expected);
     d.SetHookFails(true);
-    EXPECT_EQ(d.SetWinEventHook(&Record), HookId{0});
+    EXPECT_EQ(d.SetWinEventHook(sink), HookId{0});
     EXPECT_EQ(d.HookCount(), 0);
 }
 

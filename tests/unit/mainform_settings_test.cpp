@@ -29,14 +29,8 @@ protected:
                ("pelnora-mainform-" + std::string(test->name()) + "-" +
                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(dir_);
-        savedDir_ = wintools::UserSettingsDir;
-        // With the trailing separator, as the program keeps it.
-        wintools::UserSettingsDir = (dir_ / "").wstring();
     }
     ~MainFormSettingsTest() override {
-        watch::RemoveWinEventHook(f.desktop);
-        watch::HookHandle = 0;
-        wintools::UserSettingsDir = savedDir_;
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -51,10 +45,10 @@ protected:
     }
 
     platform::fake::FakePlatform f;
+    ui::SlotTable slots;
 
 private:
     fs::path dir_;
-    std::wstring savedDir_;
 };
 
 // The same file text with a Tray node of the given content.
@@ -65,7 +59,7 @@ std::string TrayFile(const std::string& content) {
 
 TEST_F(MainFormSettingsTest, FirstStartWithoutAFileWatchesWithBothSwitchesOff) {
     testing::FakeMainFormComponents parts;
-    ui::TmainForm form(f.platform, parts.Refs());
+    ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
 
     form.FormCreate();
 
@@ -74,14 +68,14 @@ TEST_F(MainFormSettingsTest, FirstStartWithoutAFileWatchesWithBothSwitchesOff) {
     EXPECT_FALSE(parts.PPAlways.Checked());
     EXPECT_FALSE(parts.PPAlways.Enabled());
     EXPECT_EQ(parts.TrayIcon.Hint(), L"pelnora");
-    EXPECT_NE(watch::HookHandle, 0u);
+    EXPECT_NE(form.Hook.HookHandle(), 0u);
     EXPECT_EQ(f.desktop.HookCount(), 1);
     EXPECT_TRUE(parts.Timer.Enabled());
     // Creation only reads: the switches are not written.
     EXPECT_EQ(ReadFile().find("Change"), std::string::npos);
 
     form.FormDestroy();
-    EXPECT_EQ(watch::HookHandle, 0u);
+    EXPECT_EQ(form.Hook.HookHandle(), 0u);
     EXPECT_EQ(f.desktop.HookCount(), 0);
 }
 
@@ -102,7 +96,7 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
         SCOPED_TRACE(row.name);
         {
             testing::FakeMainFormComponents parts;
-            ui::TmainForm form(f.platform, parts.Refs());
+            ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
             form.FormCreate();
             parts.PPChange.SetChecked(row.change);
             parts.PPAlways.SetChecked(row.always);
@@ -113,7 +107,7 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
             form.FormDestroy();
         }
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
         form.FormCreate();
         EXPECT_EQ(parts.PPChange.Checked(), row.change);
         EXPECT_EQ(parts.PPAlways.Checked(), row.always);
@@ -144,14 +138,14 @@ TEST_F(MainFormSettingsTest, CreationWithABrokenFileRaisesAndLeavesNoWatching) {
         SCOPED_TRACE(row.name);
         WriteFile(row.text);
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
 
         EXPECT_THROW(form.FormCreate(), std::exception);
 
         EXPECT_EQ(parts.PPChange.Checked(), row.changeAfterCreate);
         EXPECT_FALSE(parts.PPAlways.Checked());
         EXPECT_FALSE(parts.PPAlways.Enabled());
-        EXPECT_EQ(watch::HookHandle, 0u);
+        EXPECT_EQ(form.Hook.HookHandle(), 0u);
         EXPECT_EQ(f.desktop.HookCount(), 0);
         EXPECT_FALSE(parts.Timer.Enabled());
         EXPECT_EQ(ReadFile(), row.text);
@@ -164,7 +158,7 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
         WriteFile(row.text);
         {
             testing::FakeMainFormComponents parts;
-            ui::TmainForm form(f.platform, parts.Refs());
+            ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
             parts.PPChange.SetChecked(true);
             bool canClose = true;
             if (row.breaksWriting) {
@@ -176,7 +170,7 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
             form.FormCloseQuery(canClose);
         }
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
         form.FormCreate();
         EXPECT_TRUE(parts.PPChange.Checked());
         EXPECT_FALSE(parts.PPAlways.Checked());

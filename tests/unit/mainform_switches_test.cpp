@@ -12,13 +12,16 @@ namespace {
 
 class MainFormSwitchesTest : public ::testing::Test {
 protected:
-    MainFormSwitchesTest() : form(f.platform, parts.Refs()) {}
+    // The switches are only read and written by the creation handler and the
+    // close query, which no test here runs.
+    MainFormSwitchesTest() : form(f.platform, parts.Refs(), slots, L"") {}
 
     // What the host does for an item with a check mark of its own.
     static void Flip(platform::MenuItem& item) { item.SetChecked(!item.Checked()); }
 
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
+    ui::SlotTable slots;
     ui::TmainForm form;
 };
 
@@ -89,13 +92,12 @@ private:
 TEST_F(MainFormSwitchesTest, ConfigShowsTheEditorWithTheTrayIconDisabled) {
     f.desktop.AddMonitor({0, 0, 1280, 800}, {0, 0, 1280, 760});
     TrayWatchingEditorWindow editorWindow(parts.TrayIcon);
-    ui::TMaxConfigForm editor(f.platform, editorWindow);
-    ui::MaxConfigForm = &editor;
+    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, L"");
+    form.AttachEditor(&editor);
 
     form.PPConfigClick();
     form.PPConfigClick();
 
-    ui::MaxConfigForm = nullptr;
     EXPECT_EQ(editorWindow.trayEnabledWhileShown, (std::vector<bool>{false, false}));
     EXPECT_TRUE(parts.TrayIcon.Enabled());
     EXPECT_EQ(parts.TrayIcon.enabledHistory, (std::vector<bool>{false, true, false, true}));

@@ -99,10 +99,9 @@ std::wstring Caption(int number) {
 struct Editor {
     // The reference first, then the creation handler, whose error goes to
     // the error box as the window host shows it.
-    void Create() {
+    void Create(const fs::path& settingsFile) {
         window = std::make_unique<DesktopEditorWindow>(f.desktop);
-        form = std::make_unique<Form>(f.platform, *window);
-        ui::MaxConfigForm = form.get();
+        form = std::make_unique<Form>(f.platform, *window, table, settingsFile.wstring());
         ui::RunHandler(errors, [&] { form->FormCreate(); });
     }
     // The tray menu's opening: the modal showing with the user's actions.
@@ -122,6 +121,7 @@ struct Editor {
 
     platform::fake::FakePlatform f;
     testing::FakeErrorBox errors;
+    ui::SlotTable table;
     std::unique_ptr<DesktopEditorWindow> window;
     std::unique_ptr<Form> form;
 };
@@ -144,29 +144,26 @@ protected:
         dir_ = fs::temp_directory_path() /
                ("pelnora-maxconfig-" + std::to_string(random()) + "-" + std::to_string(random()));
         fs::create_directories(dir_);
-        wintools::UserSettingsDir = (dir_ / "").wstring();
     }
     ~MaxConfigTest() override {
-        ui::MaxConfigForm = nullptr;
-        wintools::UserSettingsDir.clear();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
-    static fs::path SettingsFile() { return fs::path(ui::SettingsFileName()); }
+    fs::path SettingsFile() const { return dir_ / "pelnora.xml"; }
 
-    static void WriteSettings(const std::string& content) {
+    void WriteSettings(const std::string& content) const {
         std::ofstream out(SettingsFile(), std::ios::binary);
         out << content;
     }
     // A settings file whose "/Window" node holds these elements.
-    static void WriteWindowNode(const std::string& elements) {
+    void WriteWindowNode(const std::string& elements) const {
         WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window>" + elements +
                       "</Window></root>\n");
     }
 
     // The children of "/Window" in the saved file, as name and text.
-    static std::vector<std::pair<std::string, std::string>> SavedWindowNode() {
+    std::vector<std::pair<std::string, std::string>> SavedWindowNode() const {
         pugi::xml_document doc;
         EXPECT_TRUE(doc.load_file(SettingsFile().c_str()));
         std::vector<std::pair<std::string, std::string>> values;
@@ -175,13 +172,13 @@ protected:
         }
         return values;
     }
-    static std::vector<std::string> SavedKeys() {
+    std::vector<std::string> SavedKeys() const {
         std::vector<std::string> keys;
         for (const auto& [name, text] : SavedWindowNode()) keys.push_back(name);
         return keys;
     }
     // Initial, Left, Top, Width and Height of a slot as saved.
-    static std::vector<std::string> SavedSlot(int i) {
+    std::vector<std::string> SavedSlot(int i) const {
         std::vector<std::string> values;
         for (const char* word : {"Initial", "Left", "Top", "Width", "Height"}) {
             const std::string key = word + std::to_string(i);
@@ -203,7 +200,7 @@ protected:
 
 TEST_F(MaxConfigTest, WithoutSettingsFileEverySlotHoldsTheCreationBoundsAndFollowsTheWorkArea) {
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-    e.Create();
+    e.Create(SettingsFile());
 
     EXPECT_TRUE(e.errors.messages.empty());
     EXPECT_TRUE(e.window->menuFontFace);
@@ -237,7 +234,7 @@ TEST_F(MaxConfigTest, ShowingRecomputesPresentMonitorsFromTheirWorkAreaGrownByTh
         editor.f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
         editor.f.desktop.SetMetric(Metric::CxFrame, row.cxFrame);
         editor.f.desktop.SetMetric(Metric::CyFrame, row.cyFrame);
-        editor.Create();
+        editor.Create(SettingsFile());
         editor.Open();
 
         EXPECT_EQ(editor.SlotOf(0), row.expected);
@@ -256,7 +253,7 @@ TEST_F(MaxConfigTest, FirstOpeningIsOnTheMonitorHoldingTheOrigin) {
     // The monitor left of the primary comes first in the list.
     e.f.desktop.AddMonitor({-1280, 0, 0, 1024}, {-1280, 0, 0, 984});
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-    e.Create();
+    e.Create(SettingsFile());
     e.Open();
 
     EXPECT_EQ(e.window->showings, 1);
@@ -267,7 +264,7 @@ TEST_F(MaxConfigTest, FirstOpeningIsOnTheMonitorHoldingTheOrigin) {
 TEST_F(MaxConfigTest, CancelStillWritesAllFiftyKeysInOrder) {
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     e.f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-    e.Create();
+    e.Create(SettingsFile());
     e.Open([&] {
         e.window->Drag({100, 100, 800, 600});
         e.Click(&Form::TBCancelClick);
@@ -297,7 +294,7 @@ TEST_F(MaxConfigTest, LoadReadsTheStoredTableAndASlotWithoutInitialFollowsTheWor
         "<Width1 Type=\"9\">3</Width1><Height1 Type=\"9\">4</Height1>");
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     e.f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-    e.Create();
+    e.Create(SettingsFile());
 
     EXPECT_TRUE(e.errors.messages.empty());
     EXPECT_FALSE(e.form->Initial(0));
@@ -340,7 +337,7 @@ TEST_F(MaxConfigTest, AValueThatCannotBeReadStopsTheLoadAtThatKey) {
         WriteWindowNode(slot0 + row.slot1);
         Editor editor;
         editor.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        editor.Create();
+        editor.Create(SettingsFile());
 
         EXPECT_EQ(editor.errors.messages.size(), 1u);
         // The form is still made; it keeps the font of its definition.
@@ -363,7 +360,7 @@ TEST_F(MaxConfigTest, AValueThatCannotBeReadStopsTheLoadAtThatKey) {
 TEST_F(MaxConfigTest, AFileThatIsNotXmlLoadsNothingAndCannotBeSavedButTheEditorCloses) {
     WriteSettings("this is not XML <");
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-    e.Create();
+    e.Create(SettingsFile());
     ASSERT_EQ(e.errors.messages.size(), 1u);
     EXPECT_FALSE(e.window->menuFontFace);
     EXPECT_FALSE(e.form->Initial(0));
@@ -392,7 +389,7 @@ TEST_F(MaxConfigTest, OKStoresIntoTheSlotOfTheMonitorTheEditorLiesOnAndKeepsItFi
     auto& d = e.f.desktop;
     const auto primary = d.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     d.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-    e.Create();
+    e.Create(SettingsFile());
     const Bounds dropped{2000, 100, 1000, 700};
     e.Open([&] {
         // Dragged onto the second monitor: only the caption follows.
@@ -426,7 +423,7 @@ TEST_F(MaxConfigTest, OKStoresIntoTheSlotOfTheMonitorTheEditorLiesOnAndKeepsItFi
     Editor next;
     next.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     next.f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-    next.Create();
+    next.Create(SettingsFile());
     EXPECT_FALSE(next.form->Initial(1));
     EXPECT_EQ(next.SlotOf(1), dropped);
 }
@@ -449,7 +446,7 @@ TEST_F(MaxConfigTest, ResetPutsTheEditorOnItsWorkAreaAndOnlyOKStoresIt) {
         auto& d = editor.f.desktop;
         d.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         const auto second = d.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-        editor.Create();
+        editor.Create(SettingsFile());
         editor.Open([&] {
             editor.window->Drag({2100, 200, 640, 480});
             editor.Click(&Form::WMEXITSIZEMOVE);
@@ -488,7 +485,7 @@ TEST_F(MaxConfigTest, SizeStepsChangeOneSizeByFiftyAndKeepTheEdges) {
         {"縦-50 past zero", &Form::TBHeightM50Click, 13, {100, 80, 900, 0}},
     };
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-    e.Create();
+    e.Create(SettingsFile());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         e.window->Drag(start);
@@ -506,7 +503,7 @@ TEST_F(MaxConfigTest, MonitorsBeyondTheTenSlotsHaveNoSlotAndOKStoresNothing) {
         const int left = 1000 * i;
         d.AddMonitor({left, 0, left + 1000, 800}, {left, 0, left + 1000, 760});
     }
-    e.Create();
+    e.Create(SettingsFile());
 
     struct Row {
         int index;
@@ -543,7 +540,7 @@ TEST_F(MaxConfigTest, MonitorsBeyondTheTenSlotsHaveNoSlotAndOKStoresNothing) {
 
 TEST_F(MaxConfigTest, ASecondOpeningWhileShownDoesNothing) {
     e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-    e.Create();
+    e.Create(SettingsFile());
     e.Open([&] {
         e.window->Drag({300, 300, 500, 400});
         e.Click(&Form::ShowModal);

@@ -33,12 +33,10 @@ protected:
     static constexpr const wchar_t* kAppData = L"C:\\users\\me\\AppData\\Roaming";
 
     SettingsFolder() {
-        UserSettingsDir = L"stale";
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddFolder(kAppData);
         f.system.SetShellFolder(0x1A, kAppData);
     }
-    ~SettingsFolder() override { UserSettingsDir.clear(); }
 
     FakePlatform f;
     const std::wstring quorvane = std::wstring(kAppData) + L"\\Quorvane";
@@ -46,16 +44,13 @@ protected:
 };
 
 TEST_F(SettingsFolder, FirstStartCreatesBothFoldersLaterStartsFindThem) {
-    EXPECT_TRUE(PrepareSettingsFolder(f.system, L"pelnora"));
-    EXPECT_EQ(UserSettingsDir, settings + L"\\");
+    EXPECT_EQ(PrepareSettingsFolder(f.system, L"pelnora"), settings + L"\\");
     EXPECT_TRUE(f.system.DirectoryExists(quorvane));
     EXPECT_TRUE(f.system.DirectoryExists(settings));
     EXPECT_EQ(f.system.Counts().createDirectory, 2);
 
     f.system.ResetCounts();
-    UserSettingsDir.clear();
-    EXPECT_TRUE(PrepareSettingsFolder(f.system, L"pelnora"));
-    EXPECT_EQ(UserSettingsDir, settings + L"\\");
+    EXPECT_EQ(PrepareSettingsFolder(f.system, L"pelnora"), settings + L"\\");
     EXPECT_EQ(f.system.Counts().createDirectory, 0);
 }
 
@@ -77,8 +72,7 @@ TEST_F(SettingsFolder, FailsWhenTheFolderCannotBeMade) {
         g.system.AddFolder(kAppData);
         g.system.SetShellFolder(0x1A, kAppData);
         if (row.blockingFile) g.system.AddFile(std::wstring(kAppData) + row.blockingFile);
-        EXPECT_FALSE(PrepareSettingsFolder(g.system, L"pelnora"));
-        EXPECT_EQ(UserSettingsDir, settings + L"\\");
+        EXPECT_EQ(PrepareSettingsFolder(g.system, L"pelnora"), std::nullopt);
         EXPECT_FALSE(g.system.DirectoryExists(settings));
     }
 }
@@ -87,7 +81,7 @@ TEST_F(SettingsFolder, ApplicationDataFolderMissing) {
     FakePlatform g;
     g.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
     g.system.SetShellFolder(0x1A, kAppData);
-    EXPECT_FALSE(PrepareSettingsFolder(g.system, L"pelnora"));
+    EXPECT_EQ(PrepareSettingsFolder(g.system, L"pelnora"), std::nullopt);
     EXPECT_FALSE(g.system.DirectoryExists(quorvane));
 }
 
@@ -96,8 +90,7 @@ TEST_F(SettingsFolder, NoShellFolderCreatesNothingAndFails) {
     g.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
     g.system.SetCurrentDirectory(L"C:\\work");
     g.system.AddFolder(L"C:\\work");
-    EXPECT_FALSE(PrepareSettingsFolder(g.system, L"pelnora"));
-    EXPECT_EQ(UserSettingsDir, L"");
+    EXPECT_EQ(PrepareSettingsFolder(g.system, L"pelnora"), std::nullopt);
     EXPECT_EQ(g.system.Counts().createDirectory, 0);
     EXPECT_FALSE(g.system.DirectoryExists(L"C:\\work\\Quorvane"));
     EXPECT_FALSE(g.system.DirectoryExists(L"C:\\Quorvane"));

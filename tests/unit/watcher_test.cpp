@@ -32,18 +32,14 @@ constexpr std::uint32_t kEventObjectFocus = 0x8005;
 
 class WatcherTest : public ::testing::Test {
 protected:
-    WatcherTest() : form(f.platform, parts.Refs()), editor(f.platform, editorWindow) {
+    WatcherTest() : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
         monitor0 = f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         monitor1 = f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-        ui::mainForm = &form;
-        ui::MaxConfigForm = &editor;
-        watch::InstallWinEventHook(f.desktop);
+        form.AttachEditor(&editor);
+        form.Hook.InstallWinEventHook();
     }
     ~WatcherTest() override {
-        watch::RemoveWinEventHook(f.desktop);
-        watch::HookHandle = 0;
-        ui::mainForm = nullptr;
-        ui::MaxConfigForm = nullptr;
+        form.Hook.RemoveWinEventHook();
     }
 
     // An ordinary application window of another process on monitor 0.
@@ -62,6 +58,8 @@ protected:
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
+    // No test here loads or saves the settings file.
+    ui::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     platform::MonitorId monitor0 = 0;
@@ -254,27 +252,48 @@ TEST(HandleTextTest, IsTheUnsignedDecimalValue) {
     }
 }
 
+// Records what the hook hands on.
+struct RecordingHandler final : watch::WindowEventHandler {
+    bool WatchingStopped() const override { return stopped; }
+    void Proc_CreateWindow(std::uintptr_t m) override { created.push_back(m); }
+    void Proc_DestroyWindow(std::uintptr_t) override {}
+    bool stopped = false;
+    std::vector<std::uintptr_t> created;
+};
+
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
     platform::fake::FakeDesktop desktop;
-    watch::HookHandle = 0;
-    watch::RemoveWinEventHook(desktop);  // nothing installed: nothing happens
-    EXPECT_EQ(watch::HookHandle, 0u);
+    RecordingHandler handler;
+    {
+        watch::WinEventHook hook(desktop, handler);
+        hook.RemoveWinEventHook();  // nothing installed: nothing happens
+        EXPECT_EQ(hook.HookHandle(), 0u);
 
-    watch::InstallWinEventHook(desktop);
-    const auto first = watch::HookHandle;
-    watch::InstallWinEventHook(desktop);
-    EXPECT_NE(first, 0u);
-    EXPECT_EQ(watch::HookHandle, first);
-    EXPECT_EQ(desktop.HookCount(), 1);
+        hook.InstallWinEventHook();
+        const auto first = hook.HookHandle();
+        hook.InstallWinEventHook();
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(hook.HookHandle(), first);
+        EXPECT_EQ(desktop.HookCount(), 1);
 
-    watch::RemoveWinEventHook(desktop);
-    EXPECT_EQ(watch::HookHandle, 0u);
+        hook.RemoveWinEventHook();
+        EXPECT_EQ(hook.HookHandle(), 0u);
+        EXPECT_EQ(desktop.HookCount(), 0);
+
+        desktop.SetHookFails(true);
+        hook.InstallWinEventHook();
+        EXPECT_EQ(hook.HookHandle(), 0u);
+        EXPECT_EQ(desktop.HookCount(), 0);
+        desktop.SetHookFails(false);
+
+        // Installed, and left installed when its owner goes.
+        hook.InstallWinEventHook();
+        desktop.Fire(kEventObjectCreate, 0x1234);
+        EXPECT_EQ(handler.created, (std::vector<std::uintptr_t>{0x1234}));
+    }
     EXPECT_EQ(desktop.HookCount(), 0);
-
-    desktop.SetHookFails(true);
-    watch::InstallWinEventHook(desktop);
-    EXPECT_EQ(watch::HookHandle, 0u);
-    EXPECT_EQ(desktop.HookCount(), 0);
+    desktop.Fire(kEventObjectCreate, 0x1234);
+    EXPECT_EQ(handler.created.size(), 1u);
 }
 
 // The custom maximized size.
