@@ -4,10 +4,15 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <optional>
+#include <string>
+
+#include "common/ScopeExit.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32System.h"
 #include "ui/Application.h"
+#include "ui/main.h"
 #include "ui/win32/MainFormWindow.h"
 #include "ui/win32/MaxConfigFormWindow.h"
 #include "ui/win32/MessageErrorBox.h"
@@ -42,7 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::Platform platform{desktop, screen, system};
 
     // The three ways out before the forms all end silently with code 0.
-    if (!wintools::PrepareSettingsFolder(system, kAppName)) return 0;
+    const std::optional<std::wstring> settingsDir = wintools::PrepareSettingsFolder(system, kAppName);
+    if (!settingsDir) return 0;
     const auto instanceMutex = system.CreateSingleInstanceMutex(kInstanceMutexName);
     if (!instanceMutex) return 0;
 
@@ -56,10 +62,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // form's destruction, the icon with its owner).
     win32::MessageErrorBox errorBox;
     ui::RunHandler(errorBox, [&] {
-        win32::MainFormWindow mainWindow(platform, instance);
+        // Made before both forms: the editor fills it, the watcher reads it.
+        ui::SlotTable slots;
+        const std::wstring settingsFile = ui::SettingsFileIn(*settingsDir);
+        win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
         // Owned by the hidden main window, so the editor gets no taskbar button.
-        win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(),
-                                                mainWindow.Handle());
+        win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(), slots,
+                                                settingsFile, mainWindow.Handle());
+        mainWindow.AttachEditor(&editorWindow.Form());
+        const ScopeExit detach([&] { mainWindow.AttachEditor(nullptr); });
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
             ::TranslateMessage(&msg);

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "settings/XmlCheck.h"
 
 using namespace pelnora::settings;
+using pelnora::DecodeUtf8;
+using pelnora::Utf8ToWide;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "settings/Errors.h"
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 
 namespace pelnora::settings {
 

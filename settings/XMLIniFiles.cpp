@@ -1,8 +1,8 @@
 #include "settings/XMLIniFiles.h"
 
 #include "platform/AtomicFile.h"
-#include "settings/Environment.h"
-#include "settings/Utf8.h"
+#include "platform/Environment.h"
+#include "common/Utf8.h"
 
 namespace pelnora::settings {
 
@@ -176,7 +176,10 @@ void TXMLIniFile::WriteString(const std::wstring& tagName, const std::wstring& v
 
 std::wstring TXMLIniFile::ReadExpandString(const std::wstring& tagName, const std::wstring& defaultValue,
                                            XMLNode parentNode) {
-    return ExpandEnvironmentReferences(ReadString(tagName, defaultValue, parentNode));
+    std::optional<std::wstring> expanded =
+        platform::ExpandEnvironmentReferences(ReadString(tagName, defaultValue, parentNode));
+    if (!expanded) throw EOSError("The environment references of a settings text cannot be expanded");
+    return std::move(*expanded);
 }
 
 void TXMLIniFile::WriteExpandString(const std::wstring& tagName, const std::wstring& value, XMLNode parentNode) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 
 namespace pelnora::settings {
 

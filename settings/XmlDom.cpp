@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 #include "settings/XmlCheck.h"
 
 namespace pelnora::settings {

@@ -1,19 +1,18 @@
 #include <windows.h>
 
-#include "settings/Environment.h"
-#include "settings/Errors.h"
+#include "platform/Environment.h"
 
-namespace pelnora::settings {
+namespace pelnora::platform {
 
-std::wstring ExpandEnvironmentReferences(const std::wstring& text) {
+std::optional<std::wstring> ExpandEnvironmentReferences(const std::wstring& text) {
     // Asked once for the size and once for the text; a variable that grows
     // in between only costs another round.
     for (;;) {
         const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-        if (needed == 0) throw EOSError("The environment references of a settings text cannot be expanded");
+        if (needed == 0) return std::nullopt;
         std::wstring out(needed, L'\0');
         const DWORD written = ::ExpandEnvironmentStringsW(text.c_str(), out.data(), needed);
-        if (written == 0) throw EOSError("The environment references of a settings text cannot be expanded");
+        if (written == 0) return std::nullopt;
         if (written <= needed) {
             out.resize(written - 1);  // the count includes the terminator
             return out;
@@ -21,4 +20,4 @@ std::wstring ExpandEnvironmentReferences(const std::wstring& text) {
     }
 }
 
-}  // namespace pelnora::settings
+}  // namespace pelnora::platform

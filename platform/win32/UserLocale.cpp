@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "settings/Locale.h"
+#include "platform/UserLocale.h"
 
-namespace pelnora::settings {
+namespace pelnora::platform {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::wstring LocaleText(LCTYPE type, const std::wstring& fallback) {
 }  // namespace
 
 TFormatSettings ReadUserFormatSettings() {
-    TFormatSettings f = InvariantFormatSettings();
+    TFormatSettings f;  // the invariant formats, then what the system gives
     f.DecimalSeparator = LocaleText(LOCALE_SDECIMAL, L".").front();
     f.ShortDateFormat = LocaleText(LOCALE_SSHORTDATE, f.ShortDateFormat);
     f.LongTimeFormat = LocaleText(LOCALE_STIMEFORMAT, f.LongTimeFormat);
@@ -52,4 +52,4 @@ SystemDateParse ParseDateWithSystem(const std::wstring& text, double& value) {
     return result == DISP_E_TYPEMISMATCH ? SystemDateParse::NotADate : SystemDateParse::Failed;
 }
 
-}  // namespace pelnora::settings
+}  // namespace pelnora::platform

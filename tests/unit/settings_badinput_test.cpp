@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 #include "settings_support.h"
 
 #ifndef _WIN32

@@ -2,7 +2,7 @@
 // modified mark and the layout of the saved file.
 #include <gtest/gtest.h>
 
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 #include "settings_support.h"
 
 namespace pelnora::settings::testing {

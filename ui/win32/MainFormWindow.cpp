@@ -27,7 +27,8 @@ constexpr int kClientHeight = 195;
 
 }  // namespace
 
-MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
+MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
+                               const ui::SlotTable& slots, std::wstring settingsFile)
     : platform_(platform), taskbarCreated_(::RegisterWindowMessageW(L"TaskbarCreated")) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
@@ -42,15 +43,13 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance)
         std::make_unique<WindowTimer>(hwnd, kSlotTimerId, ui::TmainForm::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
         platform_, ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(),
-                                          *tray_, *timer_, *slotTimer_, *this});
-    // Set before the creation handler runs, so the handler can reach it.
-    ui::mainForm = form_.get();
+                                          *tray_, *timer_, *slotTimer_, *this},
+        slots, std::move(settingsFile));
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }
 
 MainFormWindow::~MainFormWindow() {
     ui::RunHandler(errorBox_, [this] { form_->FormDestroy(); });
-    if (ui::mainForm == form_.get()) ui::mainForm = nullptr;
     // The members go in reverse order: the form, the timers, the tray icon
     // (while the window that names it still exists), the menu; the window
     // goes last, with the base.
@@ -176,9 +175,9 @@ void MainFormWindow::QueryEndSession() {
         bool canClose = true;
         ui::RunHandler(silent, [&] { form_->FormCloseQuery(canClose); });
     }
-    if (ui::MaxConfigForm != nullptr) {
+    if (ui::TMaxConfigForm* editor = form_ ? form_->Editor() : nullptr) {
         bool canClose = true;
-        ui::RunHandler(silent, [&] { ui::MaxConfigForm->FormCloseQuery(canClose); });
+        ui::RunHandler(silent, [&] { editor->FormCloseQuery(canClose); });
     }
 }
 

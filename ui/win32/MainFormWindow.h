@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
@@ -21,19 +22,23 @@ namespace pelnora::win32 {
 class MainFormWindow final : public WindowBase, public platform::MainWindow {
 public:
     // Creates the hidden window (class "TmainForm", caption "pelnora", no
-    // taskbar button), the menu, the tray icon and the timer (off), sets
-    // ui::mainForm and runs the form's creation handler; an error there is
-    // shown in the error box and the program goes on. Throws
-    // std::runtime_error when the window or the menu cannot be made.
-    MainFormWindow(platform::Platform& platform, HINSTANCE instance);
-    // Runs FormDestroy (removes the hook), stops the timer, removes the tray
-    // icon, destroys the window and clears ui::mainForm.
+    // taskbar button), the menu, the tray icon and the timers (off), and
+    // runs the form's creation handler; an error there is shown in the error
+    // box and the program goes on. Throws std::runtime_error when the window
+    // or the menu cannot be made.
+    MainFormWindow(platform::Platform& platform, HINSTANCE instance, const ui::SlotTable& slots,
+                   std::wstring settingsFile);
+    // Runs FormDestroy (removes the hook), stops the timers, removes the tray
+    // icon and destroys the window.
     ~MainFormWindow() override;
     MainFormWindow(const MainFormWindow&) = delete;
     MainFormWindow& operator=(const MainFormWindow&) = delete;
 
     HWND Handle() const { return Hwnd(); }
     platform::ErrorBox& ErrorBox() { return errorBox_; }
+    // The editor form, made after this window; the menu opens it and a
+    // log-off saves it.
+    void AttachEditor(ui::TMaxConfigForm* editor) { form_->AttachEditor(editor); }
 
     // Asks the close query; when it agrees, destroys the window, which ends
     // the message loop.

@@ -5,17 +5,14 @@
 namespace pelnora::win32 {
 
 MaxConfigFormWindow::MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                                         platform::ErrorBox& errorBox, HWND owner)
-    : window_(instance, errorBox, owner), form_(platform, window_) {
+                                         platform::ErrorBox& errorBox, ui::SlotTable& table,
+                                         std::wstring settingsFile, HWND owner)
+    : window_(instance, errorBox, owner),
+      form_(platform, window_, table, std::move(settingsFile)) {
     window_.AttachForm(&form_);
-    // The reference is set before the creation handler, which may need it.
-    ui::MaxConfigForm = &form_;
     ui::RunHandler(errorBox, [this] { form_.FormCreate(); });
 }
 
-MaxConfigFormWindow::~MaxConfigFormWindow() {
-    if (ui::MaxConfigForm == &form_) ui::MaxConfigForm = nullptr;
-    window_.AttachForm(nullptr);
-}
+MaxConfigFormWindow::~MaxConfigFormWindow() { window_.AttachForm(nullptr); }
 
 }  // namespace pelnora::win32

@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +24,7 @@ std::function<void(const std::wstring&)>& BeforeReplaceHook() {
 // Wide characters are UTF-32 here; file names are UTF-8.
 std::optional<std::string> ToNative(const std::wstring& path) {
     if (path.find(L'\0') != std::wstring::npos) return std::nullopt;
-    return settings::TryWideToUtf8(path);
+    return pelnora::TryWideToUtf8(path);
 }
 
 FileOutcome Failed(const std::string& step, int error) {

@@ -1,6 +1,6 @@
-#include "settings/Utf8.h"
+#include "common/Utf8.h"
 
-namespace pelnora::settings {
+namespace pelnora {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::wstring Utf8ToWide(std::string_view text) {
     return out;
 }
 
-}  // namespace pelnora::settings
+}  // namespace pelnora

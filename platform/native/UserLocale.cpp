@@ -1,11 +1,11 @@
 // Outside Windows the settings use the fixed invariant locale and have no
 // system date parser: results must not depend on the machine.
-#include "settings/Locale.h"
+#include "platform/UserLocale.h"
 
-namespace pelnora::settings {
+namespace pelnora::platform {
 
-TFormatSettings ReadUserFormatSettings() { return InvariantFormatSettings(); }
+TFormatSettings ReadUserFormatSettings() { return TFormatSettings{}; }
 
 SystemDateParse ParseDateWithSystem(const std::wstring&, double&) { return SystemDateParse::NotADate; }
 
-}  // namespace pelnora::settings
+}  // namespace pelnora::platform

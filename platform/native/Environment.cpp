@@ -2,12 +2,12 @@
 // process environment.
 #include <cstdlib>
 
-#include "settings/Environment.h"
-#include "settings/Utf8.h"
+#include "platform/Environment.h"
+#include "common/Utf8.h"
 
-namespace pelnora::settings {
+namespace pelnora::platform {
 
-std::wstring ExpandEnvironmentReferences(const std::wstring& text) {
+std::optional<std::wstring> ExpandEnvironmentReferences(const std::wstring& text) {
     std::wstring out;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -29,4 +29,4 @@ std::wstring ExpandEnvironmentReferences(const std::wstring& text) {
     return out;
 }
 
-}  // namespace pelnora::settings
+}  // namespace pelnora::platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelnora::settings {
+namespace pelnora {
 
 // The UTF-8 form of a wide string, or nothing when it holds a lone surrogate
 // or a value beyond U+10FFFF.
@@ -23,4 +23,4 @@ std::wstring Utf8ToWide(std::string_view text);
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t pos, std::size_t& length);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
-}  // namespace pelnora::settings
+}  // namespace pelnora

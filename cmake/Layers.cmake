@@ -1,0 +1,28 @@
+# The lower layers, shared with the fuzz project: neutral helpers, the
+# platform interfaces with the operating system behind them, and the
+# settings file. Each target links only the layers below it, and the include
+# check (scripts/check-layers.py over cmake/layers.tsv) holds every source
+# folder to the same order. Needs PELNORA_ROOT.
+
+file(GLOB pelnora_common_sources CONFIGURE_DEPENDS ${PELNORA_ROOT}/common/*.cpp)
+add_library(pelnora_common STATIC ${pelnora_common_sources})
+target_include_directories(pelnora_common PUBLIC ${PELNORA_ROOT})
+
+# The interfaces, and Win32 or the native stand-ins behind them.
+if(WIN32)
+  set(pelnora_os_folder win32)
+else()
+  set(pelnora_os_folder native)
+endif()
+file(GLOB pelnora_platform_sources CONFIGURE_DEPENDS
+  ${PELNORA_ROOT}/platform/*.cpp ${PELNORA_ROOT}/platform/${pelnora_os_folder}/*.cpp)
+add_library(pelnora_platform STATIC ${pelnora_platform_sources})
+target_link_libraries(pelnora_platform PUBLIC pelnora_common)
+if(WIN32)
+  target_link_libraries(pelnora_platform PUBLIC ole32 oleaut32 shell32 comctl32 user32 gdi32
+                                                kernel32 advapi32)
+endif()
+
+file(GLOB pelnora_settings_sources CONFIGURE_DEPENDS ${PELNORA_ROOT}/settings/*.cpp)
+add_library(pelnora_settings STATIC ${pelnora_settings_sources})
+target_link_libraries(pelnora_settings PUBLIC pelnora_platform pugixml::pugixml)
