@@ -17,8 +17,9 @@ struct FileOutcome {
     std::string error;
 };
 
-// Whether the path names an existing file system entry that is no folder.
-bool IsExistingFile(const std::wstring& path);
+// Whether the path names an existing file system entry that is no folder
+// (links followed): the one plain file-exists test.
+bool FileExists(const std::wstring& path);
 
 // Reads the whole regular file into bytes. Fails, without reading, for a
 // file larger than maxBytes and for anything that is not a regular file

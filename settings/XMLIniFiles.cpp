@@ -10,7 +10,7 @@ TXMLIniFile::TXMLIniFile(const std::wstring& fileName) : TXMLIniFile(fileName, U
 
 TXMLIniFile::TXMLIniFile(const std::wstring& fileName, const TFormatSettings& formats)
     : FFormatSettings(formats) {
-    if (!fileName.empty() && platform::IsExistingFile(fileName)) {
+    if (!fileName.empty() && platform::FileExists(fileName)) {
         FXML = DomDocument::LoadFromFile(fileName);
     } else {
         FXML = DomDocument::CreateNew(fileName, L"root");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/Ascii.h"
 #include "common/ScopeExit.h"
 
 namespace pelnora::wintools {
@@ -54,13 +55,6 @@ constexpr int kAppDataIndex = 1;
 std::wstring FileNamePart(const std::wstring& path) {
     const auto pos = path.find_last_of(L"\\:");
     return pos == std::wstring::npos ? path : path.substr(pos + 1);
-}
-
-std::wstring UpperAscii(std::wstring text) {
-    for (auto& c : text) {
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    return text;
 }
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
@@ -211,7 +205,7 @@ int FindExclusionRow(const std::wstring& title, const std::wstring& className,
     for (std::size_t i = 0; i < kExclusions.size(); ++i) {
         const auto& row = kExclusions[i];
         if (title != row.title || className != row.className) continue;
-        if (row.exeName != nullptr && UpperAscii(FileNamePart(path)) != row.exeName) continue;
+        if (row.exeName != nullptr && AsciiUpper(FileNamePart(path)) != row.exeName) continue;
         return static_cast<int>(i) + 1;
     }
     return 0;
@@ -277,9 +271,8 @@ std::wstring GetSystemDirectoryPath(System& s) {
 bool IsDriveReady(System& s, const std::wstring& path) {
     if (path.empty()) return false;
     wchar_t c = path[0];
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    c = AsciiUpper(c);
     if (c >= L'A' && c <= L'Z') {
-        // No "insert a disk" dialog for a drive without medium.
         // No "insert a disk" box for an empty drive; the mode is put back on
         // every way out.
         const std::uint32_t previous = s.SetErrorMode(platform::kSemFailCriticalErrors);

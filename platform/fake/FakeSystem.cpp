@@ -3,20 +3,16 @@
 
 #include "platform/fake/FakeSystem.h"
 
+#include "common/Ascii.h"
+
 namespace pelnora::platform::fake {
 
 namespace {
 
 constexpr std::size_t kBufferChars = kTextBufferChars;
 
-wchar_t FoldChar(wchar_t c) {
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
-std::wstring Fold(std::wstring s) {
-    for (auto& c : s) c = FoldChar(c);
-    return s;
-}
+// Paths compare as on NTFS, without regard to the case of a-z.
+std::wstring Fold(std::wstring s) { return AsciiUpper(std::move(s)); }
 
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
@@ -96,15 +92,15 @@ FakeProcess* FakeSystem::ProcessInfo(std::uint32_t pid) {
 }
 
 void FakeSystem::AddDrive(wchar_t letter, std::wstring deviceName, bool ready) {
-    drives_[FoldChar(letter)] = Drive{std::move(deviceName), ready};
+    drives_[AsciiUpper(letter)] = Drive{std::move(deviceName), ready};
 }
 
 void FakeSystem::SetDriveReady(wchar_t letter, bool ready) {
-    const auto it = drives_.find(FoldChar(letter));
+    const auto it = drives_.find(AsciiUpper(letter));
     if (it != drives_.end()) it->second.ready = ready;
 }
 
-void FakeSystem::RemoveDrive(wchar_t letter) { drives_.erase(FoldChar(letter)); }
+void FakeSystem::RemoveDrive(wchar_t letter) { drives_.erase(AsciiUpper(letter)); }
 
 // --- File system ----------------------------------------------------------
 
@@ -129,7 +125,7 @@ std::wstring FakeSystem::FullPathName(const std::wstring& input) {
         if (path.size() >= 3 && path[2] == L'\\') {
             rest = path.substr(3);
         } else if (currentDirectory_.size() >= 2 &&
-                   FoldChar(currentDirectory_[0]) == FoldChar(path[0])) {
+                   AsciiUpper(currentDirectory_[0]) == AsciiUpper(path[0])) {
             // Relative to the drive's current folder.
             return FullPathName(currentDirectory_ + L"\\" + path.substr(2));
         } else {
@@ -350,7 +346,7 @@ std::uint32_t FakeSystem::LogicalDrives() {
 std::optional<std::wstring> FakeSystem::DosDeviceName(const std::wstring& driveName) {
     ++counts_.queryDosDevice;
     if (driveName.size() != 2 || driveName[1] != L':') return std::nullopt;
-    const auto it = drives_.find(FoldChar(driveName[0]));
+    const auto it = drives_.find(AsciiUpper(driveName[0]));
     if (it == drives_.end() || it->second.deviceName.empty()) return std::nullopt;
     // The list ends in two NULs, all within 260 characters.
     if (it->second.deviceName.size() + 2 > kBufferChars) return std::nullopt;
@@ -367,7 +363,7 @@ bool FakeSystem::DiskFreeSpace(const std::wstring& root) {
     ++counts_.diskFreeSpace;
     diskProbes_.push_back(DiskProbe{root, errorMode_});
     if (root.size() != 3 || root[1] != L':' || root[2] != L'\\') return false;
-    const auto it = drives_.find(FoldChar(root[0]));
+    const auto it = drives_.find(AsciiUpper(root[0]));
     return it != drives_.end() && it->second.ready;
 }
 

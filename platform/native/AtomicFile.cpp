@@ -63,7 +63,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool IsExistingFile(const std::wstring& path) {
+bool FileExists(const std::wstring& path) {
     const auto native = ToNative(path);
     struct stat st {};
     return native && ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

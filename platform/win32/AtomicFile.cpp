@@ -46,7 +46,7 @@ FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)
 
 }  // namespace
 
-bool IsExistingFile(const std::wstring& path) {
+bool FileExists(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/win32/Handles.h"
 
 namespace pelnora::win32 {
@@ -113,10 +114,7 @@ std::optional<std::wstring> Win32System::FindFirstFileName(const std::wstring& p
     return std::wstring(data.cFileName);
 }
 
-bool Win32System::FileExists(const std::wstring& path) {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool Win32System::FileExists(const std::wstring& path) { return platform::FileExists(path); }
 
 std::wstring Win32System::ShellFolderPath(int csidl) {
     wchar_t buffer[MAX_PATH + 1] = {};
