@@ -62,7 +62,6 @@ private:
     // when there is no monitor i.
     bool WorkAreaRectangle(int monitorIndex, platform::Bounds& out);
     void Recompute();
-    void ApplyBounds(const platform::Bounds& bounds);
     int WindowMonitorIndex();
 
     platform::Platform& platform_;

@@ -137,8 +137,11 @@ bool Win32System::MakeDirectory(const std::wstring& path) {
 
 std::unique_ptr<platform::NamedMutex> Win32System::CreateSingleInstanceMutex(
     const std::wstring& name) {
-    // Testing first and creating afterwards would let two instances started
-    // at the same moment both run; creation itself tells whether it existed.
+    // Opened first, as the start-up requires: a mutex that exists means
+    // another instance runs. Two instances started at the same moment can
+    // both find none; the creation then tells the later one that the mutex
+    // already exists (ERROR_ALREADY_EXISTS), so it ends too. A mutex that
+    // cannot be created at all ends this instance as well.
     UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
     if (existing) return nullptr;
     UniqueHandle created(::CreateMutexW(nullptr, FALSE, name.c_str()));
