@@ -1,6 +1,6 @@
 // The Win32 host of the hidden main form: a top-level window that is never
-// shown, the popup menu, the tray icon and the always-mode timer, wired to
-// ui::TmainForm.
+// shown, the popup menu, the tray icon and the always-mode and slot timers,
+// wired to ui::TmainForm.
 #pragma once
 
 #include <windows.h>
@@ -21,13 +21,13 @@ namespace pelnora::win32 {
 class MainFormWindow final : public WindowBase, public platform::MainWindow {
 public:
     // Creates the hidden window (class "TmainForm", caption "pelnora", no
-    // taskbar button), the menu, the tray icon and the timer (off), sets
+    // taskbar button), the menu, the tray icon and the timers (off), sets
     // ui::mainForm and runs the form's creation handler; an error there is
     // shown in the error box and the program goes on. Throws
     // std::runtime_error when the window or the menu cannot be made.
     MainFormWindow(platform::Platform& platform, HINSTANCE instance);
-    // Runs FormDestroy (removes the hook), stops the timer, removes the tray
-    // icon, destroys the window and clears ui::mainForm.
+    // Runs FormDestroy (removes the hook), clears ui::mainForm, stops the
+    // timers, removes the tray icon and destroys the window.
     ~MainFormWindow() override;
     MainFormWindow(const MainFormWindow&) = delete;
     MainFormWindow& operator=(const MainFormWindow&) = delete;
