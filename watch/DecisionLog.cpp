@@ -156,6 +156,12 @@ std::wstring LogFileBeside(const std::wstring& settingsFile) {
 DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop, std::wstring path, Clock clock)
     : FFiles(files), FDesktop(desktop), FPath(std::move(path)), FClock(std::move(clock)) {}
 
+std::size_t DecisionLog::SeenHash::operator()(const Seen& seen) const noexcept {
+    std::uint64_t h = static_cast<std::uint64_t>(seen.window) * 0x9E3779B97F4A7C15u;
+    h ^= (static_cast<std::uint64_t>(seen.outcome) << 32) + static_cast<std::uint32_t>(seen.number);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 void DecisionLog::SetEnabled(bool enabled) {
     if (!enabled) ForgetAll();
     FEnabled = enabled;
@@ -163,15 +169,13 @@ void DecisionLog::SetEnabled(bool enabled) {
 
 void DecisionLog::Record(const Decision& decision) {
     if (!FEnabled) return;
-    const auto same = [&](const Seen& seen) {
-        return seen.window == decision.window && seen.outcome == decision.outcome && seen.number == decision.number;
-    };
-    if (std::ranges::any_of(FSeen, same)) return;
+    const Seen seen{decision.window, decision.outcome, decision.number};
+    if (FSeen.contains(seen)) return;
     if (FSeen.size() >= FPruneAt) {
-        std::erase_if(FSeen, [&](const Seen& seen) { return !FDesktop.IsWindow(seen.window); });
+        std::erase_if(FSeen, [&](const Seen& old) { return !FDesktop.IsWindow(old.window); });
         FPruneAt = std::max(kMinPruneSize, 2 * FSeen.size());
     }
-    FSeen.push_back({decision.window, decision.outcome, decision.number});
+    FSeen.insert(seen);
     FBuffer += FormatDecisionLine(FClock(), decision);
     if (FBuffer.size() > kMaxBufferBytes) WriteBuffer();
 }

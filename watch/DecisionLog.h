@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "platform/AppendFile.h"
 #include "platform/Desktop.h"
@@ -131,6 +131,10 @@ private:
         platform::WindowHandle window;
         Outcome outcome;
         int number;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    struct SeenHash {
+        std::size_t operator()(const Seen& seen) const noexcept;
     };
 
     void WriteBuffer();
@@ -142,7 +146,7 @@ private:
     Clock FClock;
     bool FEnabled = false;
     std::string FBuffer;
-    std::vector<Seen> FSeen;
+    std::unordered_set<Seen, SeenHash> FSeen;
     std::size_t FPruneAt = kMinPruneSize;
     bool FReported = false;
     std::optional<std::string> FPendingError;

@@ -24,6 +24,15 @@ constexpr wchar_t kActionKey[] = L"Action";
 
 std::string Quoted(std::wstring_view text) { return "\"" + settings::WideToUtf8Lossy(text) + "\""; }
 
+// A text from the file, cut as the settings file's own messages cut it, so
+// that a corrupt file cannot flood the error box.
+std::string QuotedText(std::wstring_view text) {
+    constexpr std::size_t kMaxQuoted = 80;
+    std::string quoted = settings::WideToUtf8Lossy(text.substr(0, kMaxQuoted));
+    if (text.size() > kMaxQuoted) quoted += "...";
+    return "\"" + quoted + "\"";
+}
+
 // Reads one Rules element; every message says where, as the settings
 // file's own messages do.
 class RulesReader {
@@ -53,7 +62,7 @@ public:
                 seenLog = true;
                 set.log = ReadLog();
             } else {
-                Fail("The rules" + FIn + " hold the unknown element " + Quoted(name), 0);
+                Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
             }
         }
         return set;
@@ -81,7 +90,7 @@ private:
         const std::wstring text = Text(kDefaultKey, FRules, "The Default of the rules" + FIn, 0);
         const auto action = ParseRuleAction(text);
         if (!action)
-            Fail("The Default of the rules" + FIn + " names the unknown action " + Quoted(text) + KnownActions(), 0);
+            Fail("The Default of the rules" + FIn + " names the unknown action " + QuotedText(text) + KnownActions(), 0);
         return *action;
     }
 
@@ -114,12 +123,12 @@ private:
                 hasAction = true;
                 const std::wstring text = Text(kActionKey, node, place, number);
                 const auto action = ParseRuleAction(text);
-                if (!action) Fail(place + " names the unknown action " + Quoted(text) + KnownActions(), number);
+                if (!action) Fail(place + " names the unknown action " + QuotedText(text) + KnownActions(), number);
                 rule.action = *action;
                 continue;
             } else {
                 // A misspelt field left out would widen the rule silently.
-                Fail(place + " holds the unknown element " + Quoted(name), number);
+                Fail(place + " holds the unknown element " + QuotedText(name), number);
             }
             if (field->has_value()) Fail(place + " holds " + settings::WideToUtf8Lossy(name) + " twice", number);
             *field = Text(name.c_str(), node, place, number);
