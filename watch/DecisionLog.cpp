@@ -56,7 +56,10 @@ bool OutcomeTakesNumber(Outcome outcome) { return Info(outcome).number; }
 std::string FormatOutcome(Outcome outcome, int number) {
     const OutcomeInfo info = Info(outcome);
     std::string text = info.text;
-    if (info.number) text += " " + std::to_string(number);
+    if (info.number) {
+        text += ' ';
+        text += std::to_string(number);
+    }
     return text;
 }
 

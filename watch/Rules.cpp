@@ -22,7 +22,15 @@ constexpr wchar_t kClassKey[] = L"Class";
 constexpr wchar_t kTitleKey[] = L"Title";
 constexpr wchar_t kActionKey[] = L"Action";
 
-std::string Quoted(std::wstring_view text) { return "\"" + settings::WideToUtf8Lossy(text) + "\""; }
+// Built piece by piece: g++ 12 warns falsely about "literal" + string&&.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+std::string Quoted(std::wstring_view text) { return Quoted(settings::WideToUtf8Lossy(text)); }
 
 // A text from the file, cut as the settings file's own messages cut it, so
 // that a corrupt file cannot flood the error box.
@@ -30,7 +38,7 @@ std::string QuotedText(std::wstring_view text) {
     constexpr std::size_t kMaxQuoted = 80;
     std::string quoted = settings::WideToUtf8Lossy(text.substr(0, kMaxQuoted));
     if (text.size() > kMaxQuoted) quoted += "...";
-    return "\"" + quoted + "\"";
+    return Quoted(std::string_view(quoted));
 }
 
 // Reads one Rules element; every message says where, as the settings
