@@ -32,7 +32,7 @@ enum class Outcome {
     MaximizeRequestedByRule,  // maximize requested by rule N
     MaximizeOnlyByRule,       // maximize requested without the custom size by rule N
     MaximizeOnlyByDefault,    // maximize requested without the custom size by the default
-    MoveRequested,            // move requested, slot N
+    MoveRequested,            // move requested, slot N (N as the editor's caption numbers monitors: index + 1)
     Hidden,                   // left alone: hidden
     Untitled,                 // left alone: untitled
     ProgramManager,           // left alone: Program Manager
