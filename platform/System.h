@@ -64,6 +64,12 @@ public:
     virtual std::optional<std::wstring> FindFirstFileName(const std::wstring& path) = 0;
     // GetFileAttributesW: an existing file, not a folder (links followed).
     virtual bool FileExists(const std::wstring& path) = 0;
+    // A number that changes whenever the file's last-write time or size
+    // does (both folded into one); nothing when it is missing, a folder or
+    // cannot be queried. One file-system query. Not pure: the default is the
+    // real file system's answer (GetFileAttributesExW on Windows, stat
+    // elsewhere), so systems made for tests need not provide it.
+    virtual std::optional<std::uint64_t> FileStamp(const std::wstring& path);
 
     // SHGetFolderPathW(no owner, csidl, no token, SHGFP_TYPE_CURRENT):
     // the buffer's text up to its first NUL (empty when the shell fails).

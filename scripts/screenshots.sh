@@ -59,7 +59,7 @@ int wmain(int argc, wchar_t **argv) {
 }
 C
 x86_64-w64-mingw32-gcc -municode -O2 -s -o "$work/ctl.exe" "$work/ctl.c"
-# Command ids (ui/win32/CommandIds.h, ui/win32/EditorWindow.h): 105 最大化サイズを
+# Command ids (ui/win32/CommandIds.h, ui/win32/Win32EditorWindow.h): 105 最大化サイズを
 # 指定, 107 終了; in the editor 202 縦-50, 204 横-50, 207 キャンセル.
 ctl() { wine "$work/ctl.exe" "$@" </dev/null >/dev/null 2>&1; }
 

@@ -67,7 +67,6 @@ public:
 
     // The locale of the number, date and time text forms.
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
-    void SetFormatSettings(const TFormatSettings& formats) { FFormatSettings = formats; }
 
     // Reads return the default when the parent has no child named tagName
     // and raise EConvertError when the text does not convert; writes find

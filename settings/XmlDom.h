@@ -60,8 +60,6 @@ public:
     // is no XML name or a node that cannot hold elements.
     XMLNode AddChild(const std::wstring& name);
 
-    const DomDocumentRef& OwnerDocument() const { return FDocument; }
-
 private:
     friend class DomDocument;
     friend class XMLNodeList;

@@ -27,7 +27,7 @@ constexpr std::uint32_t kEventObjectLocationChange = 0x800B;
 
 __attribute__((noinline)) void EmptyCallback(platform::HookId, std::uint32_t, WindowHandle,
                                              std::int32_t, std::int32_t, std::uint32_t,
-                                             std::uint32_t) {
+                                             std::uint32_t) noexcept {
     benchmark::ClobberMemory();
 }
 

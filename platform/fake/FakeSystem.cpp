@@ -284,6 +284,21 @@ bool FakeSystem::MakeDirectory(const std::wstring& path) {
     return true;
 }
 
+void FakeSystem::SetFileStamp(const std::wstring& path, std::optional<std::uint64_t> stamp) {
+    if (stamp) {
+        fileStamps_[Fold(path)] = *stamp;
+    } else {
+        fileStamps_.erase(Fold(path));
+    }
+}
+
+std::optional<std::uint64_t> FakeSystem::FileStamp(const std::wstring& path) {
+    ++counts_.fileStamp;
+    const auto it = fileStamps_.find(Fold(path));
+    if (it == fileStamps_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::wstring FakeSystem::ShellFolderPath(int csidl) {
     ++counts_.shellFolderPath;
     const auto it = shellFolders_.find(csidl);

@@ -38,6 +38,7 @@ struct SystemCounts {
     int fileExists = 0;
     int shellFolderPath = 0;
     int createDirectory = 0;
+    int fileStamp = 0;
 };
 
 // One GetDiskFreeSpaceExW probe: the root asked and the error mode in force.
@@ -97,6 +98,9 @@ public:
     void SetCurrentDirectory(std::wstring dir) { currentDirectory_ = std::move(dir); }
     // SHGetFolderPathW's answer for the folder id; empty (unset) = failure.
     void SetShellFolder(int csidl, std::wstring path) { shellFolders_[csidl] = std::move(path); }
+    // FileStamp's answer for the path (compared ASCII-case-insensitively);
+    // nothing, as for a missing file, until set. Independent of AddFile.
+    void SetFileStamp(const std::wstring& path, std::optional<std::uint64_t> stamp);
 
     // --- Leak checks ------------------------------------------------------
     int LiveProcesses() const { return live_->processes; }
@@ -122,6 +126,7 @@ public:
     std::wstring FullPathName(const std::wstring& path) override;
     std::optional<std::wstring> FindFirstFileName(const std::wstring& path) override;
     bool FileExists(const std::wstring& path) override;
+    std::optional<std::uint64_t> FileStamp(const std::wstring& path) override;
     std::wstring ShellFolderPath(int csidl) override;
     bool DirectoryExists(const std::wstring& path) override;
     bool MakeDirectory(const std::wstring& path) override;
@@ -175,6 +180,7 @@ private:
     std::map<std::wstring, Node> roots_;  // keyed by the folded head
     std::wstring currentDirectory_ = L"C:\\";
     std::map<int, std::wstring> shellFolders_;
+    std::map<std::wstring, std::uint64_t> fileStamps_;  // keyed by the folded path
     std::shared_ptr<Live> live_ = std::make_shared<Live>();
     SystemCounts counts_;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/win32/Handles.h"
+#include "common/Utf8.h"
 
 namespace pelnora::platform {
 
@@ -13,17 +14,6 @@ namespace {
 std::function<void(const std::wstring&)>& BeforeReplaceHook() {
     static std::function<void(const std::wstring&)> hook;
     return hook;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                              nullptr);
-    return out;
 }
 
 // The system's text for an error code, in UTF-8, with the code.
@@ -37,7 +27,7 @@ FileOutcome Failed(const std::string& step, DWORD error) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     std::string message = step + ": ";
-    message += text.empty() ? std::string("system error") : ToUtf8(text);
+    message += text.empty() ? std::string("system error") : pelnora::WideToUtf8Lossy(text);
     message += " (" + std::to_string(error) + ")";
     return FileOutcome{false, std::move(message)};
 }

@@ -135,8 +135,11 @@ bool Win32System::MakeDirectory(const std::wstring& path) {
 
 std::unique_ptr<platform::NamedMutex> Win32System::CreateSingleInstanceMutex(
     const std::wstring& name) {
-    // Testing first and creating afterwards would let two instances started
-    // at the same moment both run; creation itself tells whether it existed.
+    // Opened first, as the start-up requires: a mutex that exists means
+    // another instance runs. Two instances started at the same moment can
+    // both find none; the creation then tells the later one that the mutex
+    // already exists (ERROR_ALREADY_EXISTS), so it ends too. A mutex that
+    // cannot be created at all ends this instance as well.
     UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
     if (existing) return nullptr;
     UniqueHandle created(::CreateMutexW(nullptr, FALSE, name.c_str()));
@@ -145,3 +148,20 @@ std::unique_ptr<platform::NamedMutex> Win32System::CreateSingleInstanceMutex(
 }
 
 }  // namespace pelnora::win32
+
+namespace pelnora::platform {
+
+// The default of the interface, which Win32System keeps: the last-write
+// time in 100 ns units and the size.
+std::optional<std::uint64_t> System::FileStamp(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    const std::uint64_t time =
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // The size spread over all bits, so that a change of either shows.
+    return time ^ (size * 0x9E3779B97F4A7C15u);
+}
+
+}  // namespace pelnora::platform

@@ -1,6 +1,6 @@
 // The Win32 host of the hidden main form: a top-level window that is never
-// shown, the popup menu, the tray icon and the always-mode timer, wired to
-// ui::TmainForm.
+// shown, the popup menu, the tray icon and the always-mode and slot timers,
+// wired to ui::TmainForm.
 #pragma once
 
 #include <windows.h>

@@ -48,7 +48,8 @@ HWND WindowBase::Create(HINSTANCE instance, const wchar_t* className, DWORD exSt
     return hwnd_;
 }
 
-LRESULT CALLBACK WindowBase::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowBase::Procedure(HWND hwnd, UINT message, WPARAM wParam,
+                                       LPARAM lParam) noexcept {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<WindowBase*>(
             reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -64,7 +65,14 @@ LRESULT CALLBACK WindowBase::Procedure(HWND hwnd, UINT message, WPARAM wParam, L
         self->hwnd_ = nullptr;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return self->HandleMessage(message, wParam, lParam);
+    // Nothing may leave a window procedure into Windows. The handlers of the
+    // menu and the forms show their errors in the standard error box
+    // themselves; anything else is dropped with its message.
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
 }
 
 }  // namespace pelnora::win32

@@ -1,0 +1,221 @@
+#include "watch/DecisionLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "common/Utf8.h"
+
+namespace pelnora::watch {
+
+namespace {
+
+struct OutcomeInfo {
+    const char* text;
+    bool number;
+};
+
+OutcomeInfo Info(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::MaximizeRequested: return {"maximize requested", false};
+        case Outcome::MaximizeRequestedByRule: return {"maximize requested by rule", true};
+        case Outcome::MaximizeOnlyByRule: return {"maximize requested without the custom size by rule", true};
+        case Outcome::MaximizeOnlyByDefault: return {"maximize requested without the custom size by the default", false};
+        case Outcome::MoveRequested: return {"move requested, slot", true};
+        case Outcome::Hidden: return {"left alone: hidden", false};
+        case Outcome::Untitled: return {"left alone: untitled", false};
+        case Outcome::ProgramManager: return {"left alone: Program Manager", false};
+        case Outcome::Minimized: return {"left alone: minimized", false};
+        case Outcome::Disabled: return {"left alone: disabled", false};
+        case Outcome::OffScreen: return {"left alone: off screen", false};
+        case Outcome::OutOfRange: return {"left alone: beyond the position limits", false};
+        case Outcome::TooSmall: return {"left alone: smaller than a caption button", false};
+        case Outcome::Excluded: return {"left alone: excluded by table row", true};
+        case Outcome::AlreadyMaximized: return {"left alone: already maximized", false};
+        case Outcome::NoMaximizeBox: return {"left alone: without a maximize box", false};
+        case Outcome::AlreadyHandled: return {"left alone: already handled", false};
+        case Outcome::Vanished: return {"left alone: vanished", false};
+        case Outcome::NotAnswering: return {"left alone: program not answering", false};
+        case Outcome::IgnoredByRule: return {"left alone: by rule", true};
+        case Outcome::IgnoredByDefault: return {"left alone: by the default", false};
+    }
+    return {"", false};
+}
+
+void AppendHex(std::wstring& out, std::uint32_t value, int digits) {
+    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+const char* OutcomeText(Outcome outcome) { return Info(outcome).text; }
+
+bool OutcomeTakesNumber(Outcome outcome) { return Info(outcome).number; }
+
+std::string FormatOutcome(Outcome outcome, int number) {
+    const OutcomeInfo info = Info(outcome);
+    std::string text = info.text;
+    if (info.number) {
+        text += ' ';
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+std::optional<Outcome> OutcomeOf(wintools::NormalCheck check) {
+    using wintools::NormalCheck;
+    switch (check) {
+        case NormalCheck::Normal: return std::nullopt;
+        case NormalCheck::Null: return Outcome::Vanished;
+        case NormalCheck::ProgramManager: return Outcome::ProgramManager;
+        case NormalCheck::Hidden: return Outcome::Hidden;
+        case NormalCheck::Untitled: return Outcome::Untitled;
+        case NormalCheck::Minimized: return Outcome::Minimized;
+        case NormalCheck::NoBounds: return Outcome::Vanished;
+        case NormalCheck::OffScreen: return Outcome::OffScreen;
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> OutcomeOf(wintools::TargetCheck check) {
+    using wintools::TargetCheck;
+    switch (check) {
+        case TargetCheck::Target:
+        case TargetCheck::NotNormal: return std::nullopt;
+        case TargetCheck::Disabled: return Outcome::Disabled;
+        case TargetCheck::NoBounds: return Outcome::Vanished;
+        case TargetCheck::OutOfRange: return Outcome::OutOfRange;
+        case TargetCheck::TooLow:
+        case TargetCheck::TooNarrow: return Outcome::TooSmall;
+        case TargetCheck::Excluded: return Outcome::Excluded;
+    }
+    return std::nullopt;
+}
+
+Outcome OutcomeOf(const RuleDecision& decision) {
+    switch (decision.action) {
+        case RuleAction::Ignore: return decision.byDefault ? Outcome::IgnoredByDefault : Outcome::IgnoredByRule;
+        case RuleAction::MaximizeOnly:
+            return decision.byDefault ? Outcome::MaximizeOnlyByDefault : Outcome::MaximizeOnlyByRule;
+        case RuleAction::Maximize: break;
+    }
+    return decision.rule != 0 ? Outcome::MaximizeRequestedByRule : Outcome::MaximizeRequested;
+}
+
+std::string EscapeLogText(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (c == L'\t') {
+            out += L"\\t";
+        } else if (c == L'\n') {
+            out += L"\\n";
+        } else if (c == L'\r') {
+            out += L"\\r";
+        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            out += L"\\x";
+            AppendHex(out, code, 2);
+        } else if (code == 0x2028 || code == 0x2029) {
+            // Some viewers break lines there.
+            out += L"\\u";
+            AppendHex(out, code, 4);
+        } else {
+            out += c;
+        }
+    }
+    return pelnora::WideToUtf8Lossy(out);
+}
+
+std::string FormatLocalTime(const platform::LocalTime& t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, t.millisecond);
+    return text;
+}
+
+std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& decision) {
+    std::string line = FormatLocalTime(time);
+    line += '\t';
+    line += std::to_string(static_cast<unsigned long long>(decision.window));
+    line += '\t';
+    line += EscapeLogText(decision.title);
+    line += '\t';
+    line += EscapeLogText(decision.className);
+    line += '\t';
+    line += EscapeLogText(decision.exe);
+    line += '\t';
+    line += FormatOutcome(decision.outcome, decision.number);
+    line += "\r\n";
+    return line;
+}
+
+std::wstring LogFileBeside(const std::wstring& settingsFile) {
+    const std::size_t slash = settingsFile.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : settingsFile.substr(0, slash + 1)) + L"pelnora.log";
+}
+
+DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop, std::wstring path, Clock clock)
+    : FFiles(files), FDesktop(desktop), FPath(std::move(path)), FClock(std::move(clock)) {}
+
+std::size_t DecisionLog::SeenHash::operator()(const Seen& seen) const noexcept {
+    std::uint64_t h = static_cast<std::uint64_t>(seen.window) * 0x9E3779B97F4A7C15u;
+    h ^= (static_cast<std::uint64_t>(seen.outcome) << 32) + static_cast<std::uint32_t>(seen.number);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void DecisionLog::SetEnabled(bool enabled) {
+    if (!enabled) ForgetAll();
+    FEnabled = enabled;
+}
+
+void DecisionLog::Record(const Decision& decision) {
+    if (!FEnabled) return;
+    const Seen seen{decision.window, decision.outcome, decision.number};
+    if (FSeen.contains(seen)) return;
+    if (FSeen.size() >= FPruneAt) {
+        std::erase_if(FSeen, [&](const Seen& old) { return !FDesktop.IsWindow(old.window); });
+        FPruneAt = std::max(kMinPruneSize, 2 * FSeen.size());
+    }
+    FSeen.insert(seen);
+    FBuffer += FormatDecisionLine(FClock(), decision);
+    if (FBuffer.size() > kMaxBufferBytes) WriteBuffer();
+}
+
+std::optional<std::string> DecisionLog::Flush() {
+    WriteBuffer();
+    return std::exchange(FPendingError, std::nullopt);
+}
+
+void DecisionLog::WriteBuffer() {
+    if (FBuffer.empty()) return;
+    // Dropped whatever happens: a log that cannot be written must not grow
+    // in memory.
+    const std::string lines = std::exchange(FBuffer, std::string());
+    std::uint64_t size = FFiles.Size(FPath).value_or(0);
+    if (size > 0 && size + lines.size() > kMaxFileBytes) {
+        const platform::FileOutcome renamed = FFiles.Rename(FPath, FPath + L".1");
+        if (!renamed.ok) return Failed(renamed.error);
+        size = 0;
+    }
+    const platform::FileOutcome appended = FFiles.Append(FPath, size == 0 ? kHeader + lines : lines);
+    if (!appended.ok) Failed(appended.error);
+}
+
+void DecisionLog::Failed(const std::string& reason) {
+    if (FReported) return;
+    FReported = true;
+    FPendingError = "Cannot write the decision log \"" + pelnora::WideToUtf8Lossy(FPath) + "\": " + reason;
+}
+
+void DecisionLog::Forget(platform::WindowHandle window) {
+    std::erase_if(FSeen, [window](const Seen& seen) { return seen.window == window; });
+}
+
+void DecisionLog::ForgetAll() {
+    FSeen.clear();
+    FPruneAt = kMinPruneSize;
+}
+
+}  // namespace pelnora::watch

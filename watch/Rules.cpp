@@ -1,0 +1,251 @@
+#include "watch/Rules.h"
+
+#include <new>
+
+#include "platform/AtomicFile.h"
+#include "common/Utf8.h"
+#include "watch/Wildcard.h"
+
+namespace pelnora::watch {
+
+using settings::TXMLIniFile;
+using settings::XMLNode;
+using settings::XMLNodeKind;
+
+namespace {
+
+constexpr wchar_t kDefaultKey[] = L"Default";
+constexpr wchar_t kLogKey[] = L"Log";
+constexpr wchar_t kRuleKey[] = L"Rule";
+constexpr wchar_t kExeKey[] = L"Exe";
+constexpr wchar_t kClassKey[] = L"Class";
+constexpr wchar_t kTitleKey[] = L"Title";
+constexpr wchar_t kActionKey[] = L"Action";
+
+// Built piece by piece: g++ 12 warns falsely about "literal" + string&&.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+std::string Quoted(std::wstring_view text) { return Quoted(pelnora::WideToUtf8Lossy(text)); }
+
+// A text from the file, cut as the settings file's own messages cut it, so
+// that a corrupt file cannot flood the error box.
+std::string QuotedText(std::wstring_view text) {
+    constexpr std::size_t kMaxQuoted = 80;
+    std::string quoted = pelnora::WideToUtf8Lossy(text.substr(0, kMaxQuoted));
+    if (text.size() > kMaxQuoted) quoted += "...";
+    return Quoted(std::string_view(quoted));
+}
+
+// Reads one Rules element; every message says where, as the settings
+// file's own messages do.
+class RulesReader {
+public:
+    RulesReader(TXMLIniFile& ini, XMLNode rules) : FIni(ini), FRules(std::move(rules)) {
+        const std::wstring& fileName = ini.XMLDocument()->FileName();
+        FIn = fileName.empty() ? std::string() : " in the settings file " + Quoted(fileName);
+    }
+
+    RuleSet Read() {
+        RuleSet set;
+        bool seenDefault = false;
+        bool seenLog = false;
+        const int count = FIni.ChildNodesCount(FRules);
+        for (int i = 0; i < count; ++i) {
+            const XMLNode child = FIni.ChildNodes(i, FRules);
+            if (child.Kind() != XMLNodeKind::Element) continue;
+            const std::wstring name = child.NodeName();
+            if (name == kRuleKey) {
+                set.rules.push_back(ReadRule(child, static_cast<int>(set.rules.size()) + 1));
+            } else if (name == kDefaultKey) {
+                if (seenDefault) Fail("The rules" + FIn + " hold Default twice", 0);
+                seenDefault = true;
+                set.defaultAction = ReadDefault();
+            } else if (name == kLogKey) {
+                if (seenLog) Fail("The rules" + FIn + " hold Log twice", 0);
+                seenLog = true;
+                set.log = ReadLog();
+            } else {
+                Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
+            }
+        }
+        return set;
+    }
+
+private:
+    [[noreturn]] static void Fail(const std::string& message, int rule) { throw ERuleError(message, rule); }
+
+    static std::string KnownActions() {
+        return " (known: " + pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::Maximize)) + ", " +
+               pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::MaximizeOnly)) + ", " +
+               pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::Ignore)) + ")";
+    }
+
+    // A value's text; the document's own errors get the place prefixed.
+    std::wstring Text(const wchar_t* key, const XMLNode& parent, const std::string& place, int rule) {
+        try {
+            return FIni.ReadString(key, std::wstring(), parent);
+        } catch (const settings::ESettingsError& error) {
+            Fail(place + ": " + error.what(), rule);
+        }
+    }
+
+    RuleAction ReadDefault() {
+        const std::wstring text = Text(kDefaultKey, FRules, "The Default of the rules" + FIn, 0);
+        const auto action = ParseRuleAction(text);
+        if (!action)
+            Fail("The Default of the rules" + FIn + " names the unknown action " + QuotedText(text) + KnownActions(), 0);
+        return *action;
+    }
+
+    bool ReadLog() {
+        try {
+            return FIni.ReadBool(kLogKey, false, FRules);
+        } catch (const settings::ESettingsError& error) {
+            Fail("The Log switch of the rules" + FIn + ": " + error.what(), 0);
+        }
+    }
+
+    Rule ReadRule(const XMLNode& node, int number) {
+        const std::string place = "Rule " + std::to_string(number) + FIn;
+        Rule rule;
+        bool hasAction = false;
+        const int count = FIni.ChildNodesCount(node);
+        for (int i = 0; i < count; ++i) {
+            const XMLNode child = FIni.ChildNodes(i, node);
+            if (child.Kind() != XMLNodeKind::Element) continue;
+            const std::wstring name = child.NodeName();
+            std::optional<std::wstring>* field = nullptr;
+            if (name == kExeKey) {
+                field = &rule.exe;
+            } else if (name == kClassKey) {
+                field = &rule.className;
+            } else if (name == kTitleKey) {
+                field = &rule.title;
+            } else if (name == kActionKey) {
+                if (hasAction) Fail(place + " holds Action twice", number);
+                hasAction = true;
+                const std::wstring text = Text(kActionKey, node, place, number);
+                const auto action = ParseRuleAction(text);
+                if (!action) Fail(place + " names the unknown action " + QuotedText(text) + KnownActions(), number);
+                rule.action = *action;
+                continue;
+            } else {
+                // A misspelt field left out would widen the rule silently.
+                Fail(place + " holds the unknown element " + QuotedText(name), number);
+            }
+            if (field->has_value()) Fail(place + " holds " + pelnora::WideToUtf8Lossy(name) + " twice", number);
+            *field = Text(name.c_str(), node, place, number);
+        }
+        if (!rule.exe && !rule.className && !rule.title) Fail(place + " has no Exe, Class or Title", number);
+        if (!hasAction) Fail(place + " has no Action", number);
+        return rule;
+    }
+
+    TXMLIniFile& FIni;
+    XMLNode FRules;
+    std::string FIn;
+};
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+}  // namespace
+
+const wchar_t* RuleActionName(RuleAction action) {
+    switch (action) {
+        case RuleAction::Maximize: return L"Maximize";
+        case RuleAction::MaximizeOnly: return L"MaximizeOnly";
+        case RuleAction::Ignore: return L"Ignore";
+    }
+    return L"";
+}
+
+std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    for (const RuleAction action : {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
+        if (EqualsIgnoringCase(text, RuleActionName(action))) return action;
+    }
+    return std::nullopt;
+}
+
+RuleSet ReadRules(TXMLIniFile& ini) {
+    // Looked up under the root, not opened, so the current node stays.
+    if (!ini.NodeExists(std::wstring(L"/") + kRulesNode)) return {};
+    return RulesReader(ini, ini.ChildNodeByName(kRulesNode, ini.RootNode())).Read();
+}
+
+RuleSet LoadRulesFile(const std::wstring& fileName) {
+    // TXMLIniFile would make a missing file.
+    if (fileName.empty() || !platform::FileExists(fileName)) return {};
+    TXMLIniFile ini(fileName);
+    return ReadRules(ini);
+}
+
+std::wstring ExecutableFileName(std::wstring_view path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+LazyExecutableName LazyExecutableName::Known(std::wstring_view path) {
+    LazyExecutableName name{std::function<std::wstring()>()};
+    name.FName = ExecutableFileName(path);
+    name.FLookedUp = true;
+    return name;
+}
+
+const std::wstring& LazyExecutableName::Get() {
+    if (!FLookedUp) {
+        FLookedUp = true;
+        if (FLookup) FName = ExecutableFileName(FLookup());
+    }
+    return FName;
+}
+
+RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
+                           LazyExecutableName& exe) {
+    for (std::size_t i = 0; i < rules.rules.size(); ++i) {
+        const Rule& rule = rules.rules[i];
+        if (rule.className && !WildcardMatch(*rule.className, className)) continue;
+        if (rule.title && !WildcardMatch(*rule.title, title)) continue;
+        if (rule.exe && !WildcardMatch(*rule.exe, exe.Get())) continue;
+        return RuleDecision{rule.action, static_cast<int>(i) + 1, false};
+    }
+    if (rules.defaultAction) return RuleDecision{*rules.defaultAction, 0, true};
+    return RuleDecision{};
+}
+
+RuleBook::RuleBook(platform::System& system, std::wstring fileName, Loader loader)
+    : FSystem(system), FFileName(std::move(fileName)), FLoader(std::move(loader)) {}
+
+std::optional<std::string> RuleBook::Refresh() {
+    const auto stamp = FSystem.FileStamp(FFileName);
+    if (FChecked && stamp == FSeenStamp) return std::nullopt;
+    FChecked = true;
+    FSeenStamp = stamp;
+    if (!stamp) {
+        FRules = {};
+        return std::nullopt;
+    }
+    try {
+        ++FLoads;
+        FRules = FLoader(FFileName);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+void RuleBook::OwnSave(const std::function<void()>& save) {
+    const auto before = FSystem.FileStamp(FFileName);
+    save();
+    if (FChecked && before == FSeenStamp) FSeenStamp = FSystem.FileStamp(FFileName);
+}
+
+}  // namespace pelnora::watch

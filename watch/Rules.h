@@ -1,0 +1,155 @@
+// Per-application rules: what pelnora does with a window that its usual
+// tests have accepted, chosen by the window's executable, class and title.
+// They live in pelnora.xml under their own element beside "/Tray":
+//
+//   <Rules>
+//     <Default Type="10">Maximize</Default>      optional
+//     <Log Type="2">True</Log>                   optional, off when absent
+//     <Rule>
+//       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
+//       <Class Type="10">Notepad</Class>         optional, at least one
+//       <Title Type="10">*.txt - Notepad</Title>
+//       <Action Type="10">Ignore</Action>        required
+//     </Rule>
+//     ...
+//   </Rules>
+//
+// Every value is a String value of the file (read by ReadString, so its
+// text is read as every other string of the file is; the "Type" attribute
+// may be left out). Patterns are matched by WildcardMatch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/System.h"
+#include "settings/Errors.h"
+#include "settings/XMLIniFiles.h"
+
+namespace pelnora::watch {
+
+enum class RuleAction {
+    Maximize,      // "Maximize": the usual behaviour, slot move included
+    MaximizeOnly,  // "MaximizeOnly": maximized, never moved to a slot
+    Ignore,        // "Ignore": left alone, never maximized or moved
+};
+
+// The name as the file spells it.
+const wchar_t* RuleActionName(RuleAction action);
+// The action of a name, without regard to case or surrounding blanks.
+std::optional<RuleAction> ParseRuleAction(std::wstring_view text);
+
+struct Rule {
+    // Patterns; an absent one matches anything. The executable pattern is
+    // matched against the file name alone (no folder).
+    std::optional<std::wstring> exe;
+    std::optional<std::wstring> className;
+    std::optional<std::wstring> title;
+    RuleAction action = RuleAction::Maximize;
+    friend bool operator==(const Rule&, const Rule&) = default;
+};
+
+struct RuleSet {
+    std::vector<Rule> rules;                  // in the file's order
+    std::optional<RuleAction> defaultAction;  // for windows no rule matches
+    bool log = false;                         // the decision log's switch
+    // Whether anything can change what happens to a window.
+    bool Active() const { return !rules.empty() || defaultAction.has_value(); }
+    friend bool operator==(const RuleSet&, const RuleSet&) = default;
+};
+
+// A broken rule, Default, Log or unknown element under Rules. The message
+// names the settings file and, for a rule, its number.
+class ERuleError : public settings::ESettingsError {
+public:
+    ERuleError(const std::string& message, int rule) : settings::ESettingsError(message), FRule(rule) {}
+    // 1 for the first Rule element; 0 when no rule is to blame.
+    int RuleNumber() const { return FRule; }
+
+private:
+    int FRule;
+};
+
+inline constexpr wchar_t kRulesNode[] = L"Rules";  // a child of the document element
+
+// The rules of an open settings file: the Rules element's children are
+// walked by position. Creates nothing and leaves the current node as it
+// is; no Rules element means no rules. ERuleError for anything broken.
+RuleSet ReadRules(settings::TXMLIniFile& ini);
+// The rules of the file; no file means no rules (and no file is made).
+// Raises what TXMLIniFile raises for an unreadable file, and ERuleError.
+RuleSet LoadRulesFile(const std::wstring& fileName);
+
+// The file name of a path: what follows its last "\" or "/".
+std::wstring ExecutableFileName(std::wstring_view path);
+
+// The executable's file name of one window, looked up on first demand only.
+class LazyExecutableName {
+public:
+    // lookup gives the executable's path (empty when it cannot be told).
+    explicit LazyExecutableName(std::function<std::wstring()> lookup) : FLookup(std::move(lookup)) {}
+    // For a path the caller has already looked up.
+    static LazyExecutableName Known(std::wstring_view path);
+
+    // The file name; runs the look-up the first time.
+    const std::wstring& Get();
+    bool LookedUp() const { return FLookedUp; }
+
+private:
+    std::function<std::wstring()> FLookup;
+    std::wstring FName;
+    bool FLookedUp = false;
+};
+
+struct RuleDecision {
+    RuleAction action = RuleAction::Maximize;
+    int rule = 0;            // the matching rule's number; 0 when none matched
+    bool byDefault = false;  // none matched and the Default decided
+    friend bool operator==(const RuleDecision&, const RuleDecision&) = default;
+};
+
+// The first rule whose patterns all match decides; then the Default; then
+// the usual behaviour. Within a rule the class and title are tested first,
+// so the executable is looked up only when a rule naming one still could
+// match, and at most once.
+RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
+                           LazyExecutableName& exe);
+
+// The rules in force and the settings file they come from: reads the file
+// again only when its stamp (one file query) differs from the one seen last.
+class RuleBook {
+public:
+    using Loader = std::function<RuleSet(const std::wstring& fileName)>;
+
+    RuleBook(platform::System& system, std::wstring fileName, Loader loader = LoadRulesFile);
+
+    // Queries the stamp and, when it changed (or on the first call), reads
+    // the rules. No file means no rules. When the file cannot be read or
+    // holds something broken, the rules read before stay in force and the
+    // error's text is returned, once for that stamp.
+    [[nodiscard]] std::optional<std::string> Refresh();
+    // Runs pelnora's own save of the file. When the rules were current
+    // before it, the stamp after it is taken as seen, so the save causes no
+    // reload; the save's error propagates and nothing is recorded.
+    void OwnSave(const std::function<void()>& save);
+
+    const RuleSet& Rules() const { return FRules; }
+    const std::wstring& FileName() const { return FFileName; }
+    // How many times the file has been read.
+    int Loads() const { return FLoads; }
+
+private:
+    platform::System& FSystem;
+    std::wstring FFileName;
+    Loader FLoader;
+    RuleSet FRules;
+    bool FChecked = false;
+    std::optional<std::uint64_t> FSeenStamp;
+    int FLoads = 0;
+};
+
+}  // namespace pelnora::watch
