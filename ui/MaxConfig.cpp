@@ -123,7 +123,11 @@ void TMaxConfigForm::FormCloseQuery(bool& canClose) {
         ini.WriteInteger(Key(L"Height", slot), MHeight[i]);
     }
     ini.CloseNode();
-    ini.UpdateFile();
+    if (saveGuard_) {
+        saveGuard_([&] { ini.UpdateFile(); });
+    } else {
+        ini.UpdateFile();
+    }
     canClose = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -50,6 +51,11 @@ public:
     bool Slot(int monitorIndex, platform::Bounds& out) const { return table_.Slot(monitorIndex, out); }
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
 
+    // Runs each save of the settings file (the main form's, so that its
+    // rules take the save for no change); none: the save runs as it is.
+    using SaveGuard = std::function<void(const std::function<void()>& save)>;
+    void SetSaveGuard(SaveGuard guard) { saveGuard_ = std::move(guard); }
+
     // The editor's caption for a monitor index.
     static std::wstring CaptionFor(int monitorIndex);
 
@@ -73,6 +79,7 @@ private:
     platform::Platform& platform_;
     platform::EditorWindow& window_;
     std::wstring settingsFile_;
+    SaveGuard saveGuard_;
     bool showing_ = false;
     std::array<bool, kSlotCount>& FInit = table_.FInit;
 };

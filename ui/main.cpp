@@ -1,6 +1,7 @@
 #include "ui/main.h"
 
 #include "common/ScopeExit.h"
+#include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
@@ -9,6 +10,8 @@
 namespace pelnora::ui {
 
 using platform::WindowHandle;
+using watch::Outcome;
+using watch::RuleAction;
 
 namespace {
 
@@ -21,7 +24,8 @@ constexpr wchar_t kAlwaysKey[] = L"Always";
 std::wstring SettingsFileIn(const std::wstring& settingsDir) { return settingsDir + L"pelnora.xml"; }
 
 TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components,
-                     const SlotTable& slots, std::wstring settingsFile)
+                     const SlotTable& slots, std::wstring settingsFile,
+                     platform::AppendFiles& logFiles)
     : PPStop(components.PPStop),
       PPChange(components.PPChange),
       PPAlways(components.PPAlways),
@@ -31,8 +35,10 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       Hook(platform.desktop, *this),
       platform_(platform),
       window_(components.Window),
+      errorBox_(components.ErrorBox),
       slots_(slots),
-      settingsFile_(std::move(settingsFile)) {}
+      settingsFile_(std::move(settingsFile)),
+      rules_(platform, logFiles, settingsFile_) {}
 
 void TmainForm::FormCreate() {
     {
@@ -44,9 +50,30 @@ void TmainForm::FormCreate() {
         PPAlways.SetChecked(ini.ReadBool(kAlwaysKey, PPAlways.Checked()));
         ini.CloseNode();
     }
+    // A rules error is shown and never leaves: the hook and timer start.
+    RefreshRules();
     PPAlways.SetEnabled(PPChange.Checked());
     if (Hook.HookHandle() == 0) Hook.InstallWinEventHook();
     Timer.SetEnabled(true);
+}
+
+void TmainForm::RefreshRules() {
+    if (const auto error = rules_.Refresh()) errorBox_.Show(Utf8ToWide(*error));
+}
+
+void TmainForm::FlushLog() {
+    if (const auto error = rules_.FlushLog()) errorBox_.Show(Utf8ToWide(*error));
+}
+
+void TmainForm::OwnSave(const std::function<void()>& save) { rules_.OwnSave(save); }
+
+void TmainForm::AttachEditor(TMaxConfigForm* editor) {
+    if (editor_ != nullptr) editor_->SetSaveGuard(nullptr);
+    editor_ = editor;
+    // The editor's saves are pelnora's own too: no rules reload after them.
+    if (editor_ != nullptr) {
+        editor_->SetSaveGuard([this](const std::function<void()>& save) { OwnSave(save); });
+    }
 }
 
 void TmainForm::FormCloseQuery(bool& canClose) {
@@ -55,17 +82,22 @@ void TmainForm::FormCloseQuery(bool& canClose) {
     ini.WriteBool(kChangeKey, PPChange.Checked());
     ini.WriteBool(kAlwaysKey, PPAlways.Checked());
     ini.CloseNode();
-    ini.UpdateFile();
+    // The rules' elements stay in the file as they were; the save is not
+    // taken for a change of them.
+    rules_.OwnSave([&] { ini.UpdateFile(); });
+    FlushLog();
     canClose = true;
 }
 
 void TmainForm::FormDestroy() {
     if (Hook.HookHandle() != 0) Hook.RemoveWinEventHook();
+    FlushLog();
 }
 
 void TmainForm::PPStopClick() {
     // Emptied in both directions: windows still open count as new again.
     ListBoxHandle.Clear();
+    rules_.ForgetAll();
     DropSlotPending();
     TrayIcon.SetHint(PPStop.Checked() ? std::wstring(kApplicationTitle) + L" - 停止"
                                       : std::wstring(kApplicationTitle));
@@ -91,6 +123,9 @@ void TmainForm::TimerTimer() noexcept {
 }
 
 void TmainForm::Tick() {
+    // One file query per tick sees an edited settings file.
+    RefreshRules();
+    FlushLog();
     if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
     auto& desktop = platform_.desktop;
     const WindowHandle h = desktop.ForegroundWindow();
@@ -99,9 +134,21 @@ void TmainForm::Tick() {
     if (!desktop.IsZoomed(h)) return;
     if (!wintools::IsNormalWindow(platform_, h, true)) return;
     if (!wintools::IsTargetWindow(platform_, h)) return;
+    watch::Decision decision{.window = h};
+    if (rules_.Active()) {
+        const watch::RuleDecision rule = rules_.Decide(h, decision);
+        // Left alone, or maximized without the custom size: no move.
+        if (rule.action != RuleAction::Maximize) {
+            Log(decision, watch::OutcomeOf(rule), rule.rule);
+            return;
+        }
+    }
     // A hung program gets nothing posted; the next tick tries again.
-    if (!MayPostTo(h)) return;
-    MoveToSlot(h);
+    if (!MayPostTo(h)) {
+        if (rules_.Logging()) Log(decision, Outcome::NotAnswering);
+        return;
+    }
+    MoveToSlot(h, &decision);
 }
 
 void TmainForm::SlotTimerTimer() noexcept {
@@ -125,7 +172,8 @@ void TmainForm::MoveMaximizedToSlots() {
         // maximize when it comes back, and then gets its move.
         if (desktop.IsHung(h) || desktop.ChangePending(h)) return false;
         if (desktop.IsZoomed(h)) {
-            MoveToSlot(h);
+            watch::Decision decision{.window = h};
+            MoveToSlot(h, &decision);
             return true;
         }
         return --entry.ticksLeft <= 0;
@@ -136,6 +184,11 @@ void TmainForm::MoveMaximizedToSlots() {
 void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     auto& desktop = platform_.desktop;
     const WindowHandle h = wintools::FindTopLevelWindow(platform_, m);
+    // The log names the first test that fails, so it needs the usual order.
+    if (rules_.Logging()) {
+        CreateWindowLogged(h);
+        return;
+    }
     // No test has a side effect, so the cheap ones go first and the
     // identity step, the dearest, last; the answer is that of the tests'
     // usual order.
@@ -144,8 +197,54 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
     if (!wintools::IsTargetWindow(platform_, h)) return;
+    watch::Decision decision{.window = h};
+    const watch::RuleDecision rule =
+        rules_.Active() ? rules_.Decide(h, decision) : watch::RuleDecision{};
+    Handle(h, text, rule, decision);
+}
+
+void TmainForm::CreateWindowLogged(WindowHandle h) {
+    auto& desktop = platform_.desktop;
+    watch::Decision decision = rules_.Describe(h);
+    if (!desktop.IsWindow(h)) return Log(decision, Outcome::Vanished);
+    std::wstring path, title, className;
+    const wintools::TargetCheck check = wintools::CheckTargetWindow(platform_, h, path, title, className);
+    if (check == wintools::TargetCheck::NotNormal) {
+        return Log(decision, watch::OutcomeOf(wintools::CheckNormalWindow(platform_, h, false))
+                                 .value_or(Outcome::Vanished));
+    }
+    if (check == wintools::TargetCheck::Excluded) {
+        decision.exe = watch::ExecutableFileName(path);
+        return Log(decision, Outcome::Excluded, wintools::FindExclusionRow(title, className, path));
+    }
+    if (check != wintools::TargetCheck::Target) {
+        return Log(decision, watch::OutcomeOf(check).value_or(Outcome::Vanished));
+    }
+    decision.exe = watch::ExecutableFileName(path);
+    if (desktop.IsZoomed(h)) return Log(decision, Outcome::AlreadyMaximized);
+    if ((desktop.Style(h) & platform::kWsMaximizeBox) == 0) {
+        return Log(decision, Outcome::NoMaximizeBox);
+    }
+    const std::wstring text = HandleList::HandleText(h);
+    if (ListBoxHandle.IndexOf(text) >= 0) return Log(decision, Outcome::AlreadyHandled);
+    // The identity step has the path already: the rules take it from there.
+    const watch::RuleDecision rule =
+        rules_.Active() ? rules_.Decide(h, decision, path) : watch::RuleDecision{};
+    Handle(h, text, rule, decision);
+}
+
+void TmainForm::Handle(WindowHandle h, const std::wstring& text, const watch::RuleDecision& rule,
+                       watch::Decision& decision) {
+    auto& desktop = platform_.desktop;
+    if (rule.action == RuleAction::Ignore) {
+        // Recorded like a handled window: not looked at again until Stop is
+        // toggled, and its owner is left alone too.
+        ListBoxHandle.DropVanishedWhenGrown(desktop);
+        ListBoxHandle.Add(text);
+        return Log(decision, watch::OutcomeOf(rule), rule.rule);
+    }
     // Not recorded: a later event, once its program answers, handles it.
-    if (!MayPostTo(h)) return;
+    if (!MayPostTo(h)) return Log(decision, Outcome::NotAnswering);
 
     ListBoxHandle.DropVanishedWhenGrown(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
@@ -157,12 +256,13 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+    Log(decision, watch::OutcomeOf(rule), rule.rule);
 
-    if (!PPChange.Checked()) return;
+    if (!PPChange.Checked() || rule.action == RuleAction::MaximizeOnly) return;
     // The slot is that of the monitor of the maximized placement, so the
     // move waits until the window shows itself maximized.
     if (desktop.IsZoomed(h) && MayPostTo(h)) {
-        MoveToSlot(h);
+        MoveToSlot(h, &decision);
         return;
     }
     std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
@@ -170,7 +270,15 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     SlotTimer.SetEnabled(true);
 }
 
+void TmainForm::Log(watch::Decision& decision, Outcome outcome, int number) {
+    if (!rules_.Logging()) return;
+    decision.outcome = outcome;
+    decision.number = number;
+    rules_.Record(decision);
+}
+
 void TmainForm::Proc_DestroyWindow(std::uintptr_t m) {
+    rules_.Forget(m);
     const int index = ListBoxHandle.IndexOf(HandleList::HandleText(m));
     if (index >= 0) ListBoxHandle.Delete(index);
 }
@@ -184,11 +292,21 @@ void TmainForm::DropSlotPending() {
     SlotTimer.SetEnabled(false);
 }
 
-void TmainForm::MoveToSlot(WindowHandle h) {
+void TmainForm::MoveToSlot(WindowHandle h, watch::Decision* decision) {
     platform::Bounds slot;
+    const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     // A monitor beyond the table's slots has no custom size.
-    if (!slots_.Slot(wintools::GetMonitorIndexOfWindow(platform_, h), slot)) return;
+    if (!slots_.Slot(index, slot)) return;
     platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
+    if (decision != nullptr && rules_.Logging()) {
+        if (decision->title.empty() && decision->className.empty()) {
+            const std::wstring exe = decision->exe;
+            *decision = rules_.Describe(h);
+            decision->exe = exe;
+        }
+        // Numbered as the editor's caption numbers monitors.
+        Log(*decision, Outcome::MoveRequested, index + 1);
+    }
 }
 
 }  // namespace pelnora::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/Ui.h"
 #include "ui/HandleList.h"
 #include "ui/SlotTable.h"
+#include "ui/WindowRules.h"
 #include "watch/Hook.h"
 
 namespace pelnora::ui {
@@ -24,6 +26,8 @@ struct MainFormComponents {
     // Short ticks while a maximized window waits for its move to the slot.
     platform::Timer& SlotTimer;
     platform::MainWindow& Window;
+    // For the rules' and the log's errors, which never leave a handler.
+    platform::ErrorBox& ErrorBox;
 };
 
 class TMaxConfigForm;
@@ -32,12 +36,16 @@ class TmainForm final : public watch::WindowEventHandler {
 public:
     // The table is read as it stands at each move; the settings file holds
     // the two remembered switches.
+    // The decision log, when the rules switch it on, is written beside the
+    // settings file through logFiles.
     TmainForm(platform::Platform& platform, const MainFormComponents& components,
-              const SlotTable& slots, std::wstring settingsFile);
+              const SlotTable& slots, std::wstring settingsFile,
+              platform::AppendFiles& logFiles = platform::SystemAppendFiles());
 
     // The editor form, made after this one; the menu opens it.
-    void AttachEditor(TMaxConfigForm* editor) { editor_ = editor; }
+    void AttachEditor(TMaxConfigForm* editor);
     TMaxConfigForm* Editor() const { return editor_; }
+    const WindowRules& Rules() const { return rules_; }
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
@@ -83,19 +91,32 @@ private:
 
     void Tick();
     void MoveMaximizedToSlots();
+    void RefreshRules();
+    void FlushLog();
+    // Runs a save of the settings file as pelnora's own (no rules reload).
+    void OwnSave(const std::function<void()>& save);
+    void CreateWindowLogged(platform::WindowHandle h);
+    // What happens to a window the tests accepted, by the rules' decision.
+    void Handle(platform::WindowHandle h, const std::wstring& text,
+                const watch::RuleDecision& rule, watch::Decision& decision);
+    // Records the decision when the log is on.
+    void Log(watch::Decision& decision, watch::Outcome outcome, int number = 0);
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);
-    // Posts the move of h to the maximized-size slot of its monitor.
-    void MoveToSlot(platform::WindowHandle h);
+    // Posts the move of h to the maximized-size slot of its monitor; logs
+    // it when given the decision to log it under.
+    void MoveToSlot(platform::WindowHandle h, watch::Decision* decision = nullptr);
     void DropSlotPending();
 
     std::vector<SlotPending> slotPending_;
 
     platform::Platform& platform_;
     platform::MainWindow& window_;
+    platform::ErrorBox& errorBox_;
     const SlotTable& slots_;
     std::wstring settingsFile_;
+    WindowRules rules_;
     TMaxConfigForm* editor_ = nullptr;
 };
 

@@ -155,12 +155,6 @@ TargetCheck CheckTargetWindowShape(Platform& p, WindowHandle h) {
     return TargetCheck::Target;
 }
 
-// The executable path in long form when the file exists on a ready drive.
-std::wstring LongExecutablePath(Platform& p, WindowHandle h) {
-    std::wstring path = GetWindowProcessImagePath(p.system, h);
-    if (IsExistingFile(p.system, path)) path = ExpandToLongPath(p.system, path);
-    return path;
-}
 
 // Whether a row that names an executable has this title and class.
 bool ExclusionNeedsPath(const std::wstring& title, const std::wstring& className) {
@@ -170,6 +164,12 @@ bool ExclusionNeedsPath(const std::wstring& title, const std::wstring& className
 }
 
 }  // namespace
+
+std::wstring WindowExecutablePath(Platform& p, WindowHandle h) {
+    std::wstring path = GetWindowProcessImagePath(p.system, h);
+    if (IsExistingFile(p.system, path)) path = ExpandToLongPath(p.system, path);
+    return path;
+}
 
 TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
                               std::wstring& title, std::wstring& className) {
@@ -191,7 +191,7 @@ bool IsTargetWindow(Platform& p, WindowHandle h) {
     const std::wstring title = CleanWindowString(p.desktop.WindowText(h));
     const std::wstring className = CleanWindowString(p.desktop.ClassName(h));
     const std::wstring path =
-        ExclusionNeedsPath(title, className) ? LongExecutablePath(p, h) : std::wstring{};
+        ExclusionNeedsPath(title, className) ? WindowExecutablePath(p, h) : std::wstring{};
     return FindExclusionRow(title, className, path) == 0;
 }
 
@@ -219,7 +219,7 @@ void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title,
     if (h != 0 && p.desktop.IsVisible(h) && p.desktop.WindowTextLength(h) > 0) {
         title = CleanWindowString(p.desktop.WindowText(h));
         className = CleanWindowString(p.desktop.ClassName(h));
-        found = LongExecutablePath(p, h);
+        found = WindowExecutablePath(p, h);
     }
     path = std::move(found);
 }

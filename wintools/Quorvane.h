@@ -63,6 +63,10 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
                               std::wstring& title, std::wstring& className);
 bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
                     std::wstring& className);
+// The executable path of the window's process as the identity step takes
+// it: in long form when the file exists on a ready drive.
+std::wstring WindowExecutablePath(Platform& p, WindowHandle h);
+
 // The answer of IsTargetWindow for callers that use none of its texts: the
 // executable path, the dear part, is looked up only when a row of the
 // exclusion table that names an executable matches the title and class.

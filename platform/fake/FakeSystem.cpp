@@ -294,6 +294,7 @@ void FakeSystem::SetFileStamp(const std::wstring& path, std::optional<std::uint6
 
 std::optional<std::uint64_t> FakeSystem::FileStamp(const std::wstring& path) {
     ++counts_.fileStamp;
+    if (realFileStamps_) return System::FileStamp(path);
     const auto it = fileStamps_.find(Fold(path));
     if (it == fileStamps_.end()) return std::nullopt;
     return it->second;

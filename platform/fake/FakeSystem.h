@@ -101,6 +101,9 @@ public:
     // FileStamp's answer for the path (compared ASCII-case-insensitively);
     // nothing, as for a missing file, until set. Independent of AddFile.
     void SetFileStamp(const std::wstring& path, std::optional<std::uint64_t> stamp);
+    // While set, FileStamp asks the real file system instead, for tests that
+    // write real files.
+    void UseRealFileStamps(bool real) { realFileStamps_ = real; }
 
     // --- Leak checks ------------------------------------------------------
     int LiveProcesses() const { return live_->processes; }
@@ -181,6 +184,7 @@ private:
     std::wstring currentDirectory_ = L"C:\\";
     std::map<int, std::wstring> shellFolders_;
     std::map<std::wstring, std::uint64_t> fileStamps_;  // keyed by the folded path
+    bool realFileStamps_ = false;
     std::shared_ptr<Live> live_ = std::make_shared<Live>();
     SystemCounts counts_;
 };

@@ -92,9 +92,10 @@ struct FakeMainFormComponents {
     FakeTimer Timer;
     FakeTimer SlotTimer;
     FakeMainWindow Window;
+    FakeErrorBox ErrorBox;
 
     ui::MainFormComponents Refs() {
-        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, SlotTimer, Window};
+        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, SlotTimer, Window, ErrorBox};
     }
 };
 

@@ -43,7 +43,7 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
         std::make_unique<WindowTimer>(hwnd, kSlotTimerId, ui::TmainForm::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
         platform_, ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(),
-                                          *tray_, *timer_, *slotTimer_, *this},
+                                          *tray_, *timer_, *slotTimer_, *this, errorBox_},
         slots, std::move(settingsFile));
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }

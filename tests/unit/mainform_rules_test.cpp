@@ -1,0 +1,296 @@
+// The rules and the decision log inside the main form: what the create step
+// and the always mode do by them, when they are read again, that pelnora's
+// own saves keep them, and what the log holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/fake/FakeAppendFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/MaxConfig.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+#include "watch/Rules.h"
+
+namespace pelnora {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kEventObjectCreate;
+using platform::kSwShowMaximized;
+using platform::WindowHandle;
+using platform::fake::FakeWindow;
+using platform::fake::WindowCall;
+
+constexpr std::uint32_t kNotepadPid = 7;
+constexpr std::uint32_t kEditorPid = 8;
+
+class MainFormRulesTest : public ::testing::Test {
+protected:
+    MainFormRulesTest() {
+        dir_ = fs::temp_directory_path() /
+               ("pelnora-rules-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(dir_);
+        f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
+        f.system.AddFile(L"C:\\Windows\\notepad.exe");
+        f.system.AddProcess(kNotepadPid, L"\\Device\\HarddiskVolume1\\Windows\\notepad.exe");
+        f.system.AddFile(L"C:\\apps\\editor.exe");
+        f.system.AddProcess(kEditorPid, L"\\Device\\HarddiskVolume1\\apps\\editor.exe");
+        slots.MLeft[0] = 10;
+        slots.MTop[0] = 20;
+        slots.MWidth[0] = 800;
+        slots.MHeight[0] = 600;
+    }
+    ~MainFormRulesTest() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
+    std::wstring Log() const { return (dir_ / "pelnora.log").wstring(); }
+    // The settings file with the custom size on and these rules; a new
+    // stamp, as the file system would give it.
+    void WriteSettings(const std::string& rules) {
+        std::ofstream(fs::path(File()), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray><Change Type=\"2\">True"
+               "</Change><Always Type=\"2\">True</Always></Tray>"
+            << rules << "</root>\n";
+        f.system.SetFileStamp(File(), ++stamp_);
+    }
+    // The form made and created as start-up does, watching.
+    ui::TmainForm& Start() {
+        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
+        form_->FormCreate();
+        return *form_;
+    }
+    WindowHandle AddWindow(FakeWindow w) {
+        if (w.title == FakeWindow{}.title) w.title = L"Untitled - Notepad";
+        return f.desktop.AddWindow(w);
+    }
+
+    platform::fake::FakePlatform f;
+    platform::fake::FakeAppendFiles logFiles;
+    testing::FakeMainFormComponents parts;
+    ui::SlotTable slots;
+
+private:
+    fs::path dir_;
+    std::uint64_t stamp_ = 0;
+    std::unique_ptr<ui::TmainForm> form_;
+};
+
+std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
+
+TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
+    struct Row {
+        const char* name;
+        std::string rules;
+        FakeWindow window;
+        bool maximized;
+        bool moved;      // by the create step, to the slot
+        bool tickMoves;  // the always mode, once the window is maximized
+    };
+    const FakeWindow notepad{.className = L"Notepad", .processId = kNotepadPid};
+    const FakeWindow editor{.title = L"report.txt - Editor", .className = L"EditorFrame",
+                            .processId = kEditorPid};
+    const Row rows[] = {
+        {"no rules", "", notepad, true, true, true},
+        {"ignored by its executable, in any case",
+         "<Rules>" + Rule("<Exe>NOTEPAD.EXE</Exe><Action>Ignore</Action>") + "</Rules>", notepad,
+         false, false, false},
+        {"ignored by a class pattern",
+         "<Rules>" + Rule("<Class>note*</Class><Action>Ignore</Action>") + "</Rules>", notepad,
+         false, false, false},
+        {"another program is not matched",
+         "<Rules>" + Rule("<Exe>notepad.exe</Exe><Action>Ignore</Action>") + "</Rules>", editor,
+         true, true, true},
+        {"no custom size by a title pattern",
+         "<Rules>" + Rule("<Title>*.txt - ?ditor</Title><Action>MaximizeOnly</Action>") +
+             "</Rules>",
+         editor, true, false, false},
+        {"the first matching rule wins",
+         "<Rules>" + Rule("<Title>*</Title><Action>MaximizeOnly</Action>") +
+             Rule("<Exe>editor.exe</Exe><Action>Ignore</Action>") + "</Rules>",
+         editor, true, false, false},
+        {"an allow-list: listed",
+         "<Rules><Default>Ignore</Default>" + Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") +
+             "</Rules>",
+         editor, true, true, true},
+        {"an allow-list: not listed",
+         "<Rules><Default>Ignore</Default>" + Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") +
+             "</Rules>",
+         notepad, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(row.rules);
+        ui::TmainForm& form = Start();
+        EXPECT_TRUE(parts.ErrorBox.messages.empty());
+        const WindowHandle h = AddWindow(row.window);
+        f.desktop.ClearCalls();
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
+        const bool moved = !f.desktop.Calls().empty() &&
+                           f.desktop.Calls().back().kind == WindowCall::Kind::Move;
+        EXPECT_EQ(moved, row.moved);
+        // Handled or left alone, it is recorded and not looked at again.
+        EXPECT_GE(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(h)), 0);
+
+        f.desktop.ShowWindow(h, kSwShowMaximized);
+        f.desktop.SetForeground(h);
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_EQ(!f.desktop.Calls().empty(), row.tickMoves);
+        f.desktop.DestroyWindow(h);
+    }
+}
+
+TEST_F(MainFormRulesTest, AnIgnoredWindowsApplicationOwnerIsLeftAloneToo) {
+    WriteSettings("<Rules>" + Rule("<Class>Notepad</Class><Action>Ignore</Action>") + "</Rules>");
+    Start();
+    const WindowHandle owner = f.desktop.AddWindow(
+        {.title = L"App", .className = L"TApplication", .processId = kNotepadPid});
+    const WindowHandle h = AddWindow({.owner = owner, .className = L"Notepad", .processId = kNotepadPid});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(f.desktop.Calls().empty());
+}
+
+TEST_F(MainFormRulesTest, TheExecutableIsLookedUpOnlyWhenARuleCouldMatchByIt) {
+    struct Row {
+        const char* name;
+        std::string rules;
+        int lookUps;
+    };
+    const Row rows[] = {
+        {"no rules", "", 0},
+        {"class and title rules only",
+         "<Rules>" + Rule("<Class>Other</Class><Action>Ignore</Action>") +
+             Rule("<Title>x</Title><Exe>a.exe</Exe><Action>Ignore</Action>") + "</Rules>",
+         0},
+        {"a rule that matches by class first",
+         "<Rules>" + Rule("<Class>Notepad</Class><Exe>a.exe</Exe><Action>Ignore</Action>") +
+             Rule("<Exe>b.exe</Exe><Action>Ignore</Action>") + "</Rules>",
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(row.rules);
+        Start();
+        const WindowHandle h = AddWindow({.className = L"Notepad", .processId = kNotepadPid});
+        f.system.ResetCounts();
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_EQ(f.system.Counts().openProcess, row.lookUps);
+        EXPECT_TRUE(f.desktop.IsZoomed(h));
+    }
+}
+
+TEST_F(MainFormRulesTest, AnEditedFileIsReadAgainAndABrokenOneKeepsTheRulesInForce) {
+    const std::string ignoreNotepad =
+        "<Rules>" + Rule("<Exe>notepad.exe</Exe><Action>Ignore</Action>") + "</Rules>";
+    WriteSettings("");
+    ui::TmainForm& form = Start();
+    const auto fresh = [&] {
+        form.PPStop.SetChecked(true);  // Stop toggled twice: every window counts as new
+        form.PPStopClick();
+        form.PPStop.SetChecked(false);
+        form.PPStopClick();
+        f.desktop.ClearCalls();
+        const WindowHandle h = AddWindow({.processId = kNotepadPid});
+        f.desktop.Fire(kEventObjectCreate, h);
+        return f.desktop.IsZoomed(h);
+    };
+    EXPECT_TRUE(fresh());
+
+    WriteSettings(ignoreNotepad);
+    form.TimerTimer();
+    EXPECT_FALSE(fresh());
+
+    WriteSettings("<Rules>" + Rule("<Action>Ignore</Action>") + "</Rules>");  // no field
+    form.TimerTimer();
+    form.TimerTimer();
+    ASSERT_EQ(parts.ErrorBox.messages.size(), 1u);
+    EXPECT_NE(parts.ErrorBox.messages[0].find(L"Rule 1"), std::wstring::npos)
+        << std::string(parts.ErrorBox.messages[0].begin(), parts.ErrorBox.messages[0].end());
+    EXPECT_FALSE(fresh());  // the rules read before stay in force
+
+    WriteSettings("");
+    form.TimerTimer();
+    EXPECT_TRUE(fresh());
+    EXPECT_EQ(parts.ErrorBox.messages.size(), 1u);
+}
+
+TEST_F(MainFormRulesTest, ABrokenRuleAtStartIsShownAndWatchingStartsAllTheSame) {
+    WriteSettings("<Rules>" + Rule("<Exe>a.exe</Exe><Action>Sometimes</Action>") + "</Rules>");
+    ui::TmainForm& form = Start();
+    EXPECT_EQ(parts.ErrorBox.messages.size(), 1u);
+    EXPECT_NE(form.Hook.HookHandle(), 0u);
+    EXPECT_TRUE(parts.Timer.Enabled());
+    const WindowHandle h = AddWindow({.processId = kNotepadPid});
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+}
+
+TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
+    const std::string rules = "<Rules><Default>MaximizeOnly</Default><Log>False</Log>" +
+                              Rule("<Exe>notepad.exe</Exe><Title>*</Title><Action>Ignore</Action>") +
+                              Rule("<Class>X</Class><Action>Maximize</Action>") + "</Rules>";
+    WriteSettings(rules);
+    f.system.UseRealFileStamps(true);  // the saves change the real file's stamp
+    const watch::RuleSet before = watch::LoadRulesFile(File());
+    ui::TmainForm& form = Start();
+    testing::FakeEditorWindow editorWindow;
+    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, File());
+    form.AttachEditor(&editor);
+    ASSERT_EQ(form.Rules().Loads(), 1);
+
+    bool canClose = true;
+    editor.FormCloseQuery(canClose);
+    form.FormCloseQuery(canClose);
+    form.TimerTimer();
+    EXPECT_EQ(watch::LoadRulesFile(File()), before);
+    // The file was written twice in pelnora's own layout, but neither save
+    // counts as an edit: the rules are not read again.
+    EXPECT_EQ(form.Rules().Loads(), 1);
+    EXPECT_TRUE(parts.ErrorBox.messages.empty());
+
+    // An edit of the user's is.
+    WriteSettings(rules + "<!-- edited -->");
+    form.TimerTimer();
+    EXPECT_EQ(form.Rules().Loads(), 2);
+}
+
+TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileItIsOff) {
+    WriteSettings("");
+    ui::TmainForm& form = Start();
+    const WindowHandle quiet = AddWindow({});
+    f.desktop.Fire(kEventObjectCreate, quiet);
+    form.TimerTimer();
+    form.FormDestroy();
+    EXPECT_EQ(logFiles.FileCount(), 0u);
+
+    WriteSettings("<Rules><Log>True</Log>" + Rule("<Class>Skip*</Class><Action>Ignore</Action>") +
+                  "</Rules>");
+    ui::TmainForm& logged = Start();
+    const WindowHandle hidden = AddWindow({.title = L"Hidden", .visible = false});
+    const WindowHandle shown = AddWindow({.title = L"Shown\ttab", .processId = kNotepadPid});
+    const WindowHandle skipped = AddWindow({.title = L"Skipped", .className = L"SkipMe"});
+    for (int i = 0; i < 3; ++i) f.desktop.Fire(kEventObjectCreate, hidden);  // logged once
+    f.desktop.Fire(kEventObjectCreate, shown);
+    f.desktop.Fire(kEventObjectCreate, skipped);
+    logged.TimerTimer();  // flushes
+    const std::string log = logFiles.Content(Log()).value_or("");
+    const auto has = [&](const std::string& text) { return log.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("\tHidden\tFakeWindowClass\t\tleft alone: hidden\r\n")) << log;
+    EXPECT_EQ(log.find("left alone: hidden"), log.rfind("left alone: hidden"));
+    EXPECT_TRUE(has("\tShown\\ttab\tFakeWindowClass\tnotepad.exe\tmaximize requested\r\n")) << log;
+    EXPECT_TRUE(has("\tmove requested, slot 1\r\n")) << log;
+    EXPECT_TRUE(has("\tSkipped\tSkipMe\t\tleft alone: by rule 1\r\n")) << log;
+}
+
+}  // namespace
+}  // namespace pelnora

@@ -1,0 +1,41 @@
+#include "ui/WindowRules.h"
+
+#include "wintools/Quorvane.h"
+
+namespace pelnora::ui {
+
+WindowRules::WindowRules(platform::Platform& platform, platform::AppendFiles& logFiles,
+                         const std::wstring& settingsFile)
+    : platform_(platform),
+      book_(platform.system, settingsFile),
+      log_(logFiles, platform.desktop, watch::LogFileBeside(settingsFile)) {}
+
+std::optional<std::string> WindowRules::Refresh() {
+    std::optional<std::string> error = book_.Refresh();
+    log_.SetEnabled(book_.Rules().log);
+    return error;
+}
+
+watch::Decision WindowRules::Describe(platform::WindowHandle h) {
+    watch::Decision d;
+    d.window = h;
+    d.title = wintools::CleanWindowString(platform_.desktop.WindowText(h));
+    d.className = wintools::CleanWindowString(platform_.desktop.ClassName(h));
+    return d;
+}
+
+watch::RuleDecision WindowRules::Decide(platform::WindowHandle h, watch::Decision& described,
+                                        const std::optional<std::wstring>& path) {
+    const watch::Decision texts = Describe(h);
+    described.title = texts.title;
+    described.className = texts.className;
+    watch::LazyExecutableName exe =
+        path ? watch::LazyExecutableName::Known(*path)
+             : watch::LazyExecutableName([&] { return wintools::WindowExecutablePath(platform_, h); });
+    const watch::RuleDecision decision =
+        watch::DecideByRules(book_.Rules(), texts.title, texts.className, exe);
+    if (exe.LookedUp() || path) described.exe = exe.Get();
+    return decision;
+}
+
+}  // namespace pelnora::ui
