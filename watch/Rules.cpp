@@ -225,6 +225,12 @@ RuleBook::RuleBook(platform::System& system, std::wstring fileName, Loader loade
 std::optional<std::string> RuleBook::Refresh() {
     const auto stamp = FSystem.FileStamp(FFileName);
     if (FChecked && stamp == FSeenStamp) return std::nullopt;
+    // An editor that writes the file in place may be caught half-way: a
+    // changed file is read once its stamp has held still for one call.
+    if (FChecked && stamp != FSettlingStamp) {
+        FSettlingStamp = stamp;
+        return std::nullopt;
+    }
     FChecked = true;
     FSeenStamp = stamp;
     if (!stamp) {

@@ -127,8 +127,9 @@ public:
 
     RuleBook(platform::System& system, std::wstring fileName, Loader loader = LoadRulesFile);
 
-    // Queries the stamp and, when it changed (or on the first call), reads
-    // the rules. No file means no rules. When the file cannot be read or
+    // Queries the stamp (one file query) and reads the rules on the first
+    // call, and after a change once the stamp is the same at two calls in a
+    // row, so a file still being written is not read. No file means no rules. When the file cannot be read or
     // holds something broken, the rules read before stay in force and the
     // error's text is returned, once for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
@@ -149,6 +150,7 @@ private:
     RuleSet FRules;
     bool FChecked = false;
     std::optional<std::uint64_t> FSeenStamp;
+    std::optional<std::uint64_t> FSettlingStamp;  // changed, not read yet
     int FLoads = 0;
 };
 

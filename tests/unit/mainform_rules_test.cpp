@@ -206,19 +206,22 @@ TEST_F(MainFormRulesTest, AnEditedFileIsReadAgainAndABrokenOneKeepsTheRulesInFor
     };
     EXPECT_TRUE(fresh());
 
+    // Read at the second tick that sees the same stamp.
     WriteSettings(ignoreNotepad);
+    form.TimerTimer();
+    EXPECT_TRUE(fresh());
     form.TimerTimer();
     EXPECT_FALSE(fresh());
 
     WriteSettings("<Rules>" + Rule("<Action>Ignore</Action>") + "</Rules>");  // no field
-    form.TimerTimer();
-    form.TimerTimer();
+    for (int i = 0; i < 4; ++i) form.TimerTimer();
     ASSERT_EQ(parts.ErrorBox.messages.size(), 1u);
     EXPECT_NE(parts.ErrorBox.messages[0].find(L"Rule 1"), std::wstring::npos)
         << std::string(parts.ErrorBox.messages[0].begin(), parts.ErrorBox.messages[0].end());
     EXPECT_FALSE(fresh());  // the rules read before stay in force
 
     WriteSettings("");
+    form.TimerTimer();
     form.TimerTimer();
     EXPECT_TRUE(fresh());
     EXPECT_EQ(parts.ErrorBox.messages.size(), 1u);
@@ -260,6 +263,7 @@ TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
 
     // An edit of the user's is.
     WriteSettings(rules + "<!-- edited -->");
+    form.TimerTimer();
     form.TimerTimer();
     EXPECT_EQ(form.Rules().Loads(), 2);
 }

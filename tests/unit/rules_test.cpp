@@ -428,6 +428,22 @@ TEST_F(RuleBookTest, ReadsOnlyWhenTheStampChanges) {
     EXPECT_EQ(book->Rules().rules.size(), 2u);
 }
 
+TEST_F(RuleBookTest, AFileIsReadOnlyOnceItsStampHoldsStill) {
+    Edit(kIgnoreA);
+    ASSERT_FALSE(book->Refresh());  // the first read is at once
+    // An editor still writing: every call sees another stamp.
+    for (int i = 0; i < 3; ++i) {
+        SetFile("<root><Rules><Rule><Exe>b.exe</Exe>");  // half written
+        f.system.SetFileStamp(FileName(), ++stamp);
+        EXPECT_FALSE(book->Refresh());
+    }
+    EXPECT_EQ(book->Loads(), 1);
+    Edit(kIgnoreB);
+    EXPECT_TRUE(RefreshTimes(2).empty());
+    EXPECT_EQ(book->Loads(), 2);
+    EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
+}
+
 TEST_F(RuleBookTest, AMissingFileMeansNoRules) {
     EXPECT_FALSE(book->Refresh());
     EXPECT_EQ(book->Rules(), RuleSet{});
@@ -435,12 +451,12 @@ TEST_F(RuleBookTest, AMissingFileMeansNoRules) {
     EXPECT_TRUE(settings::testing::FolderEntries(folder_).empty());
 
     Edit(kIgnoreA);
-    EXPECT_FALSE(book->Refresh());
+    EXPECT_TRUE(RefreshTimes(2).empty());
     EXPECT_EQ(book->Rules().rules.size(), 1u);
 
     std::filesystem::remove(file_);
     f.system.SetFileStamp(FileName(), std::nullopt);
-    EXPECT_FALSE(book->Refresh());
+    EXPECT_TRUE(RefreshTimes(2).empty());
     EXPECT_EQ(book->Rules(), RuleSet{});
 }
 
@@ -508,7 +524,7 @@ TEST_F(RuleBookTest, AnEditNotYetSeenIsReadAfterAnOwnSave) {
     ASSERT_FALSE(book->Refresh());
     Edit(kIgnoreB);  // between two ticks
     book->OwnSave([&] { f.system.SetFileStamp(FileName(), ++stamp); });
-    EXPECT_FALSE(book->Refresh());
+    EXPECT_TRUE(RefreshTimes(2).empty());
     EXPECT_EQ(book->Loads(), 2);
     EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
 }
@@ -521,7 +537,7 @@ TEST_F(RuleBookTest, AFailedOwnSaveRecordsNothing) {
         throw settings::EFileError("Cannot write the settings file");
     }),
                  settings::EFileError);
-    EXPECT_FALSE(book->Refresh());
+    EXPECT_TRUE(RefreshTimes(2).empty());
     EXPECT_EQ(book->Loads(), 2);
 }
 

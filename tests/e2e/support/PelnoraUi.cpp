@@ -83,6 +83,11 @@ bool Answers(HWND window) {
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
 }
 
+void WriteSettingsText(std::string_view xml) {
+    MakeSettingsDir();
+    WriteFileBytes(SettingsFile(), xml);
+}
+
 void WriteSwitches(bool change, bool always) {
     MakeSettingsDir();
     settings::TXMLIniFile ini(SettingsFile());

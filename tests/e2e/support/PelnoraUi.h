@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 
 #include "support/E2e.h"
 
@@ -44,5 +45,7 @@ bool Answers(HWND window);
 // remembered switches, into the settings file (made with its folders).
 void WriteSlot0(const Rect& r);
 void WriteSwitches(bool change, bool always);
+// Replaces the settings file with this text (made with its folders).
+void WriteSettingsText(std::string_view xml);
 
 }  // namespace pelnora::e2e

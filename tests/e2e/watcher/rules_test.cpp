@@ -1,0 +1,111 @@
+// Per-application rules and the decision log on the real program: rules by
+// executable and by class, no custom size for one program, the file edited
+// while pelnora runs, and the log's lines.
+//
+// A window left alone is made before one that is maximized: pelnora gets
+// the events of both in that order, so once the second is maximized the
+// first has been decided.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/E2e.h"
+#include "support/PelnoraUi.h"
+
+namespace pelnora::e2e {
+namespace {
+
+constexpr Rect kSlot{120, 80, 820, 580};
+
+std::wstring LogFile() { return SettingsDir() + L"pelnora.log"; }
+
+std::string Settings(const std::string& tray, const std::string& rules) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray>" + tray + "</Tray>" + rules +
+           "</root>\n";
+}
+std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
+
+// testwin.exe under another file name, for rules by executable.
+std::wstring TestWinCopy(const std::wstring& name) {
+    const std::wstring copy = ExeDir() + name;
+    CopyFileW(TestWinPath().c_str(), copy.c_str(), FALSE);
+    return copy;
+}
+
+bool Zoomed(const TestWin& w) { return IsZoomed(w.Window()) != FALSE; }
+
+class RulesE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EndStrayPelnora();
+        RemoveSettings();
+        DeleteFileW(LogFile().c_str());
+    }
+    void TearDown() override {
+        EndStrayPelnora();
+        DeleteFileW(LogFile().c_str());
+        RemoveSettings();
+    }
+};
+
+TEST_F(RulesE2e, RulesByExecutableAndByClassLeaveWindowsAlone) {
+    WriteSettingsText(Settings("", "<Rules>" + Rule("<Exe>SKIPME.exe</Exe><Action>Ignore</Action>") +
+                                       Rule("<Class>PelnoraSkip*</Class><Action>Ignore</Action>") +
+                                       "</Rules>"));
+    Pelnora pelnora = Pelnora::Start();
+    TestWin byExe = TestWin::StartAs(TestWinCopy(L"skipme.exe"), WindowSpec().Title(L"by exe").At(40, 40, 400, 300));
+    TestWin byClass = TestWin::Start(WindowSpec().Title(L"by class").Class(L"PelnoraSkipClass").At(60, 60, 400, 300));
+    TestWin other = TestWin::Start(WindowSpec().Title(L"other").At(80, 80, 400, 300));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(other); }));
+    EXPECT_FALSE(Zoomed(byExe));
+    EXPECT_FALSE(Zoomed(byClass));
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
+TEST_F(RulesE2e, OneProgramWithoutTheCustomSizeWhileAnotherGoesToItsSlot) {
+    WriteSettingsText(Settings(
+        "<Change Type=\"2\">True</Change>",
+        "<Rules>" + Rule("<Exe>noslot.exe</Exe><Action>MaximizeOnly</Action>") + "</Rules>"));
+    WriteSlot0(kSlot);
+    Pelnora pelnora = Pelnora::Start();
+    TestWin noSlot = TestWin::StartAs(TestWinCopy(L"noslot.exe"), WindowSpec().Title(L"no slot").At(40, 40, 400, 300));
+    TestWin slotted = TestWin::Start(WindowSpec().Title(L"slotted").At(80, 80, 400, 300));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(slotted) && WindowRect(slotted.Window()) == kSlot; }))
+        << WindowRect(slotted.Window());
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(noSlot); }));
+    EXPECT_NE(WindowRect(noSlot.Window()), kSlot);
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
+TEST_F(RulesE2e, AFileEditedWhilePelnoraRunsIsTakenAndTheLogShowsWhy) {
+    Pelnora pelnora = Pelnora::Start();
+    ASSERT_TRUE(WaitUntilWatching());
+    // Edited while it runs; the log shows when the rules are in force.
+    WriteSettingsText(Settings("", "<Rules><Log Type=\"2\">True</Log>" +
+                                       Rule("<Class>PelnoraSkip*</Class><Action>Ignore</Action>") +
+                                       "</Rules>"));
+    std::string log;
+    ASSERT_TRUE(WaitUntil([&] {
+        TestWin probe = TestWin::Start(WindowSpec().Title(L"log probe").At(100, 100, 300, 200));
+        WaitUntil([&] { return Zoomed(probe); });
+        log = ReadFileBytes(LogFile()).value_or("");
+        return log.find("\tlog probe\t") != std::string::npos;
+    })) << "no decision was logged";
+
+    TestWin hidden = TestWin::Start(WindowSpec().Title(L"hidden one").Hidden().At(40, 40, 300, 200));
+    TestWin skipped = TestWin::Start(WindowSpec().Title(L"skipped").Class(L"PelnoraSkipClass").At(60, 60, 300, 200));
+    TestWin shown = TestWin::Start(WindowSpec().Title(L"shown one").At(80, 80, 300, 200));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(shown); }));
+    EXPECT_FALSE(Zoomed(skipped));
+    const auto has = [&](const std::string& text) { return log.find(text) != std::string::npos; };
+    EXPECT_TRUE(WaitUntil([&] {
+        log = ReadFileBytes(LogFile()).value_or("");
+        return has("\tshown one\tPelnoraTestWindow\ttestwin.exe\tmaximize requested\r\n") &&
+               has("\thidden one\tPelnoraTestWindow\t\tleft alone: hidden\r\n") &&
+               has("\tskipped\tPelnoraSkipClass\ttestwin.exe\tleft alone: by rule 1\r\n");
+    })) << log;
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
+}  // namespace
+}  // namespace pelnora::e2e
