@@ -47,7 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::Platform platform{desktop, screen, system};
 
     // The three ways out before the forms all end silently with code 0.
-    const std::optional<std::wstring> settingsDir = wintools::PrepareSettingsFolder(system, kAppName);
+    const std::optional<std::wstring> settingsDir =
+        wintools::PrepareSettingsFolder(system, kAppName);
     if (!settingsDir) return 0;
     const auto instanceMutex = system.CreateSingleInstanceMutex(kInstanceMutexName);
     if (!instanceMutex) return 0;

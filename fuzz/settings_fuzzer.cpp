@@ -68,8 +68,7 @@ template <typename F>
 void Settle(F&& f) {
     try {
         f();
-    } catch (const ESettingsError&) {
-    }
+    } catch (const ESettingsError&) {}
 }
 
 // Every reader on every child of the node, a bounded number of them.
@@ -99,11 +98,15 @@ void ReadAll(TXMLIniFile& ini, const XMLNode& parent) {
 
 std::wstring XmlSafe(std::wstring text) {
     for (wchar_t& c : text)
-        if (!IsXmlChar(static_cast<char32_t>(c)) || (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDFFF)) c = L'?';
+        if (!IsXmlChar(static_cast<char32_t>(c)) ||
+            (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDFFF))
+            c = L'?';
     return text;
 }
 
-bool IsBlank(const std::wstring& text) { return text.find_first_not_of(L" \t\r\n") == std::wstring::npos; }
+bool IsBlank(const std::wstring& text) {
+    return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
+}
 
 void CheckSaveIsStable(const DomDocumentRef& document) {
     const std::string once = document->SaveToString();
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         parsed = DomDocument::Parse(bytes, L"");
     } catch (const EDOMParseError& e) {
-        if (!IsUtf8(e.what()) || e.Line() < 1 || e.SrcText().size() > 160) Broken("bad parse error");
+        if (!IsUtf8(e.what()) || e.Line() < 1 || e.SrcText().size() > 160)
+            Broken("bad parse error");
     }
     if (parsed) CheckSaveIsStable(parsed);
 
@@ -151,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&number, data, std::min<std::size_t>(size, sizeof number));
     std::memcpy(&real, data + size / 2, std::min<std::size_t>(size - size / 2, sizeof real));
     // Somewhere in the years 10 to 8200, to the microday.
-    const TDateTime when = std::fabs(static_cast<double>(number % 3'000'000'000'000)) / 1e6 - 690000.0;
+    const TDateTime when =
+        std::fabs(static_cast<double>(number % 3'000'000'000'000)) / 1e6 - 690000.0;
     bool written = false;
     Settle([&] {
         ini->OpenNode(L"/FuzzNode/Values", true);
@@ -175,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written) return 0;  // the input held a value element of that name that refused text
     if (!reloaded.OpenNode(L"/FuzzNode/Values", false)) Broken("the written node is gone");
     const std::wstring textBack = reloaded.ReadString(L"Text", L"-");
-    if (textBack != text && !(IsBlank(text) && textBack.empty())) Broken("a string did not survive");
+    if (textBack != text && !(IsBlank(text) && textBack.empty()))
+        Broken("a string did not survive");
     std::vector<std::uint8_t> blobBack;
     reloaded.ReadBinaryData(L"Blob", blobBack);
     if (blobBack != blob) Broken("a byte array did not survive");
@@ -183,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TFormatSettings formats = InvariantFormatSettings();
     if (FloatToText(reloaded.ReadFloat(L"Real", 0), formats) != FloatToText(real, formats))
         Broken("a float did not survive");
-    if (reloaded.ReadCurrency(L"Amount", {}) != Currency{number}) Broken("an amount did not survive");
+    if (reloaded.ReadCurrency(L"Amount", {}) != Currency{number})
+        Broken("an amount did not survive");
     if (DateTimeToText(reloaded.ReadDateTime(L"When", 0), formats) != DateTimeToText(when, formats))
         Broken("a date did not survive");
     return 0;

@@ -24,7 +24,8 @@ bool FileExists(const std::wstring& path);
 // Reads the whole regular file into bytes. Fails, without reading, for a
 // file larger than maxBytes and for anything that is not a regular file
 // (a pipe or device would block or never end).
-[[nodiscard]] FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::string& bytes);
+[[nodiscard]] FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes,
+                                        std::string& bytes);
 
 // Writes bytes to a new temporary file in the folder of path, flushes it to
 // the disk and then puts it in place of path in one step, so that the file

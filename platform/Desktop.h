@@ -59,7 +59,8 @@ class WinEventSink {
 public:
     virtual void WinEventProc(HookId hWinEventHook, std::uint32_t event, WindowHandle hwnd,
                               std::int32_t idObject, std::int32_t idChild,
-                              std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept = 0;
+                              std::uint32_t idEventThread,
+                              std::uint32_t dwmsEventTime) noexcept = 0;
 
 protected:
     ~WinEventSink() = default;

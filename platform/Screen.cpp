@@ -35,9 +35,7 @@ const MonitorInfo* Screen::Find(MonitorId id) {
     return nullptr;
 }
 
-const MonitorInfo* Screen::MonitorFromPoint(Point p) {
-    return Find(desktop_.MonitorFromPoint(p));
-}
+const MonitorInfo* Screen::MonitorFromPoint(Point p) { return Find(desktop_.MonitorFromPoint(p)); }
 
 const MonitorInfo* Screen::MonitorFromWindow(WindowHandle h) {
     return Find(desktop_.MonitorFromWindow(h));

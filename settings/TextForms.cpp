@@ -51,14 +51,16 @@ std::optional<std::uint64_t> ScanInteger(std::wstring_view text, unsigned bits) 
     if (i < text.size() && (text[i] == L'$' || text[i] == L'x' || text[i] == L'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
+    } else if (i + 1 < text.size() && text[i] == L'0' &&
+               (text[i + 1] == L'x' || text[i + 1] == L'X')) {
         hex = true;
         i += 2;
     }
     if (i == text.size()) return std::nullopt;
     const std::uint64_t widthMask = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
     // Decimal must fit the signed range; hexadecimal the unsigned one.
-    const std::uint64_t limit = hex ? widthMask : (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
+    const std::uint64_t limit =
+        hex ? widthMask : (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
@@ -94,7 +96,8 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
         ++i;
     }
     std::size_t mantissaDigits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits) ascii.push_back(static_cast<char>(text[i]));
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
+        ascii.push_back(static_cast<char>(text[i]));
     if (i < text.size() && text[i] == separator) {
         ascii.push_back('.');
         for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
@@ -104,9 +107,11 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
     if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
         ascii.push_back('e');
         ++i;
-        if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ascii.push_back(static_cast<char>(text[i++]));
+        if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+            ascii.push_back(static_cast<char>(text[i++]));
         std::size_t exponentDigits = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) ascii.push_back(static_cast<char>(text[i]));
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits)
+            ascii.push_back(static_cast<char>(text[i]));
         if (exponentDigits == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
@@ -237,11 +242,13 @@ std::vector<PictureToken> Tokenize(const std::wstring& picture, bool date) {
 
 std::wstring Padded(int value, int width) {
     std::wstring text = std::to_wstring(value);
-    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), L'0');
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), L'0');
     return text;
 }
 
-std::wstring FormatPicture(const std::wstring& picture, bool date, const DateParts& p, const TFormatSettings& f) {
+std::wstring FormatPicture(const std::wstring& picture, bool date, const DateParts& p,
+                           const TFormatSettings& f) {
     std::wstring out;
     for (const auto& token : Tokenize(picture, date)) {
         if (!token.field) {
@@ -267,14 +274,23 @@ std::wstring FormatPicture(const std::wstring& picture, bool date, const DatePar
                 break;
             case L'g':
                 break;  // the Gregorian calendar names no era
-            case L'h': out += Padded(hour12, width); break;
-            case L'H': out += Padded(p.hour, width); break;
-            case L'm': out += Padded(p.minute, width); break;
-            case L's': out += Padded(p.second, width); break;
+            case L'h':
+                out += Padded(hour12, width);
+                break;
+            case L'H':
+                out += Padded(p.hour, width);
+                break;
+            case L'm':
+                out += Padded(p.minute, width);
+                break;
+            case L's':
+                out += Padded(p.second, width);
+                break;
             case L't':
                 out += token.count == 1 ? designator.substr(0, 1) : designator;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return out;
@@ -303,19 +319,22 @@ std::optional<int> ReadNumber(std::wstring_view text, std::size_t& pos, std::siz
 }
 
 bool MatchNoCase(std::wstring_view text, std::size_t pos, std::wstring_view word) {
-    return !word.empty() && pos + word.size() <= text.size() && EqualsNoCase(text.substr(pos, word.size()), word);
+    return !word.empty() && pos + word.size() <= text.size() &&
+           EqualsNoCase(text.substr(pos, word.size()), word);
 }
 
 // The longest of the names that the text continues with; its index.
 template <std::size_t N>
-std::optional<int> MatchName(std::wstring_view text, std::size_t& pos, const std::array<std::wstring, N>& a,
+std::optional<int> MatchName(std::wstring_view text, std::size_t& pos,
+                             const std::array<std::wstring, N>& a,
                              const std::array<std::wstring, N>& b) {
     std::size_t best = 0;
     int index = -1;
     for (std::size_t i = 0; i < N; ++i) {
         for (const auto* names : {&a, &b}) {
             const std::wstring& name = (*names)[i];
-            if (name.size() > best && MatchNoCase(text, pos, name)) best = name.size(), index = static_cast<int>(i);
+            if (name.size() > best && MatchNoCase(text, pos, name))
+                best = name.size(), index = static_cast<int>(i);
         }
     }
     if (index < 0) return std::nullopt;
@@ -323,7 +342,8 @@ std::optional<int> MatchName(std::wstring_view text, std::size_t& pos, const std
     return index;
 }
 
-bool MatchDesignator(std::wstring_view text, std::size_t& pos, const TFormatSettings& f, Fields& fields) {
+bool MatchDesignator(std::wstring_view text, std::size_t& pos, const TFormatSettings& f,
+                     Fields& fields) {
     for (int pm = 0; pm < 2; ++pm) {
         const std::wstring& full = pm ? f.TimePMString : f.TimeAMString;
         const std::wstring_view fallback = pm ? L"PM" : L"AM";
@@ -383,7 +403,8 @@ bool ParsePicture(std::wstring_view text, std::size_t& pos, const std::wstring& 
                 fields.year = pos - start <= 2 ? TwoDigitYear(*n) : *n;
                 break;
             }
-            case L'g': break;
+            case L'g':
+                break;
             case L'h':
             case L'H': {
                 const auto n = ReadNumber(text, pos, 2);
@@ -404,7 +425,8 @@ bool ParsePicture(std::wstring_view text, std::size_t& pos, const std::wstring& 
                     if (!MatchDesignator(text, pos, f, fields)) return false;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return true;
@@ -421,7 +443,8 @@ wchar_t TimeSeparator(const TFormatSettings& f) {
 
 // Hours and minutes, seconds and milliseconds optional, then an optional
 // designator: the form people type by hand.
-bool ParseLooseTime(std::wstring_view text, std::size_t& pos, const TFormatSettings& f, Fields& fields) {
+bool ParseLooseTime(std::wstring_view text, std::size_t& pos, const TFormatSettings& f,
+                    Fields& fields) {
     const wchar_t separator = TimeSeparator(f);
     const auto isSeparator = [&](std::size_t at) {
         return at < text.size() && (text[at] == separator || text[at] == L':');
@@ -527,7 +550,8 @@ std::optional<TDateTime> ParseWithFormats(std::wstring_view text, const TFormatS
 
 // ---- strings ----
 
-std::wstring ReplaceAllNoCase(const std::wstring& text, std::wstring_view from, std::wstring_view to) {
+std::wstring ReplaceAllNoCase(const std::wstring& text, std::wstring_view from,
+                              std::wstring_view to) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -639,7 +663,7 @@ Currency TextToCurrency(const std::wstring& text, const TFormatSettings& formats
     std::size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == L'+' || t[i] == L'-')) negative = t[i++] == L'-';
-    std::string digits;  // the mantissa without its point and leading zeros
+    std::string digits;      // the mantissa without its point and leading zeros
     std::int64_t point = 0;  // digits of the mantissa before the point
     std::size_t seen = 0;
     for (; i < t.size() && IsDigit(t[i]); ++i, ++seen) {
@@ -678,13 +702,17 @@ Currency TextToCurrency(const std::wstring& text, const TFormatSettings& formats
     std::uint64_t value = 0;
     const std::uint64_t limit = (std::uint64_t{1} << 63) - (negative ? 0 : 1);
     for (std::int64_t k = 0; k < kept; ++k) {
-        const unsigned digit = k < static_cast<std::int64_t>(digits.size()) ? static_cast<unsigned>(digits[static_cast<std::size_t>(k)] - '0') : 0;
+        const unsigned digit =
+            k < static_cast<std::int64_t>(digits.size())
+                ? static_cast<unsigned>(digits[static_cast<std::size_t>(k)] - '0')
+                : 0;
         if (value > (limit - digit) / 10) ThrowConvertError(text, "currency value");
         value = value * 10 + digit;
     }
     if (kept >= 0 && kept < static_cast<std::int64_t>(digits.size())) {
         const char first = digits[static_cast<std::size_t>(kept)];
-        const bool restNonZero = digits.find_first_not_of('0', static_cast<std::size_t>(kept) + 1) != std::string::npos;
+        const bool restNonZero =
+            digits.find_first_not_of('0', static_cast<std::size_t>(kept) + 1) != std::string::npos;
         if (first > '5' || (first == '5' && (restNonZero || value % 2 == 1))) {
             if (value == limit) ThrowConvertError(text, "currency value");
             ++value;
@@ -695,7 +723,8 @@ Currency TextToCurrency(const std::wstring& text, const TFormatSettings& formats
     return Currency{signedValue};
 }
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond) {
     Fields f;
     f.year = year, f.month = month, f.day = day;
     f.hour = hour, f.minute = minute, f.second = second, f.millisecond = millisecond;
@@ -727,9 +756,12 @@ TDateTime TextToDateTime(const std::wstring& text, const TFormatSettings& format
     if (formats.UseSystemDateParser) {
         double value = 0;
         switch (ParseDateWithSystem(text, value)) {
-            case SystemDateParse::Parsed: return value;
-            case SystemDateParse::Failed: ThrowConvertError(text, "date and time");
-            case SystemDateParse::NotADate: break;
+            case SystemDateParse::Parsed:
+                return value;
+            case SystemDateParse::Failed:
+                ThrowConvertError(text, "date and time");
+            case SystemDateParse::NotADate:
+                break;
         }
     }
     const std::wstring_view trimmed = TrimBlanks(text);
@@ -743,11 +775,20 @@ std::wstring EscapeString(const std::wstring& text) {
     out.reserve(text.size());
     for (const wchar_t c : text) {
         switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'"': out += L"&quot;"; break;
-            default: out.push_back(c);
+            case L'&':
+                out += L"&amp;";
+                break;
+            case L'>':
+                out += L"&gt;";
+                break;
+            case L'<':
+                out += L"&lt;";
+                break;
+            case L'"':
+                out += L"&quot;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -789,11 +830,13 @@ std::vector<std::uint8_t> TextToBytes(const std::wstring& text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = compact.find(L',', start);
-        std::wstring_view piece = std::wstring_view(compact).substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+        std::wstring_view piece = std::wstring_view(compact).substr(
+            start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
         while (!piece.empty() && piece.front() <= L' ') piece.remove_prefix(1);
         while (!piece.empty() && piece.back() <= L' ') piece.remove_suffix(1);
         if (!piece.empty()) {
-            bytes.push_back(static_cast<std::uint8_t>(TextToInt32(L"0x" + std::wstring(piece)) & 0xFF));
+            bytes.push_back(
+                static_cast<std::uint8_t>(TextToInt32(L"0x" + std::wstring(piece)) & 0xFF));
         }
         if (comma == std::wstring::npos) break;
         start = comma + 1;

@@ -6,7 +6,8 @@
 
 namespace pelnora::settings {
 
-TXMLIniFile::TXMLIniFile(const std::wstring& fileName) : TXMLIniFile(fileName, UserFormatSettings()) {}
+TXMLIniFile::TXMLIniFile(const std::wstring& fileName)
+    : TXMLIniFile(fileName, UserFormatSettings()) {}
 
 TXMLIniFile::TXMLIniFile(const std::wstring& fileName, const TFormatSettings& formats)
     : FFormatSettings(formats) {
@@ -25,8 +26,9 @@ TXMLIniFile::TXMLIniFile(const std::wstring& fileName, const TFormatSettings& fo
 TXMLIniFile::~TXMLIniFile() = default;
 
 std::wstring TXMLIniFile::MakeAbsolutePath(const std::wstring& locationPath) const {
-    std::wstring path = !locationPath.empty() && locationPath.front() == L'/' ? locationPath
-                                                                             : FCurrentLocationPath + locationPath;
+    std::wstring path = !locationPath.empty() && locationPath.front() == L'/'
+                            ? locationPath
+                            : FCurrentLocationPath + locationPath;
     if (path.empty() || path.back() != L'/') path += L'/';
     return path;
 }
@@ -78,15 +80,16 @@ XMLNode TXMLIniFile::FindValueNode(const std::wstring& tagName, const XMLNode& p
 
 // The text form is worked out by the caller before anything is touched, so
 // that a value that cannot be written leaves the document as it was.
-void TXMLIniFile::WriteValue(const std::wstring& tagName, const std::wstring& text, TXMLNodeType type,
-                             const XMLNode& parentNode) {
+void TXMLIniFile::WriteValue(const std::wstring& tagName, const std::wstring& text,
+                             TXMLNodeType type, const XMLNode& parentNode) {
     CheckXmlText(text);
     XMLNode parent = ResolveParentNode(parentNode);
     XMLNode node = parent.ChildNodes().FindNode(tagName);
     if (!node) {
         node = parent.AddChild(tagName);
     } else if (node.Kind() != XMLNodeKind::Element) {
-        throw EXMLDocError("The node " + WideToUtf8Lossy(tagName) + " is no element and cannot hold a value");
+        throw EXMLDocError("The node " + WideToUtf8Lossy(tagName) +
+                           " is no element and cannot hold a value");
     }
     node.SetText(text);
     node.SetAttribute(L"Type", IntToText(type));
@@ -101,16 +104,19 @@ void TXMLIniFile::WriteBool(const std::wstring& tagName, bool value, XMLNode par
     WriteValue(tagName, BoolToText(value), xdtBool, parentNode);
 }
 
-std::int32_t TXMLIniFile::ReadInteger(const std::wstring& tagName, std::int32_t defaultValue, XMLNode parentNode) {
+std::int32_t TXMLIniFile::ReadInteger(const std::wstring& tagName, std::int32_t defaultValue,
+                                      XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToInt32(node.Text()) : defaultValue;
 }
 
-void TXMLIniFile::WriteInteger(const std::wstring& tagName, std::int32_t value, XMLNode parentNode) {
+void TXMLIniFile::WriteInteger(const std::wstring& tagName, std::int32_t value,
+                               XMLNode parentNode) {
     WriteValue(tagName, IntToText(value), xdtInteger, parentNode);
 }
 
-std::int64_t TXMLIniFile::ReadInt64(const std::wstring& tagName, std::int64_t defaultValue, XMLNode parentNode) {
+std::int64_t TXMLIniFile::ReadInt64(const std::wstring& tagName, std::int64_t defaultValue,
+                                    XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToInt64(node.Text()) : defaultValue;
 }
@@ -119,7 +125,8 @@ void TXMLIniFile::WriteInt64(const std::wstring& tagName, std::int64_t value, XM
     WriteValue(tagName, IntToText(value), xdtInt64, parentNode);
 }
 
-double TXMLIniFile::ReadFloat(const std::wstring& tagName, double defaultValue, XMLNode parentNode) {
+double TXMLIniFile::ReadFloat(const std::wstring& tagName, double defaultValue,
+                              XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToFloat(node.Text(), FFormatSettings) : defaultValue;
 }
@@ -128,7 +135,8 @@ void TXMLIniFile::WriteFloat(const std::wstring& tagName, double value, XMLNode 
     WriteValue(tagName, FloatToText(value, FFormatSettings), xdtFloat, parentNode);
 }
 
-Currency TXMLIniFile::ReadCurrency(const std::wstring& tagName, Currency defaultValue, XMLNode parentNode) {
+Currency TXMLIniFile::ReadCurrency(const std::wstring& tagName, Currency defaultValue,
+                                   XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToCurrency(node.Text(), FFormatSettings) : defaultValue;
 }
@@ -137,7 +145,8 @@ void TXMLIniFile::WriteCurrency(const std::wstring& tagName, Currency value, XML
     WriteValue(tagName, CurrencyToText(value, FFormatSettings), xdtCurrency, parentNode);
 }
 
-TDateTime TXMLIniFile::ReadDate(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode) {
+TDateTime TXMLIniFile::ReadDate(const std::wstring& tagName, TDateTime defaultValue,
+                                XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
 }
@@ -146,7 +155,8 @@ void TXMLIniFile::WriteDate(const std::wstring& tagName, TDateTime value, XMLNod
     WriteValue(tagName, DateToText(value, FFormatSettings), xdtDate, parentNode);
 }
 
-TDateTime TXMLIniFile::ReadDateTime(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode) {
+TDateTime TXMLIniFile::ReadDateTime(const std::wstring& tagName, TDateTime defaultValue,
+                                    XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
 }
@@ -155,7 +165,8 @@ void TXMLIniFile::WriteDateTime(const std::wstring& tagName, TDateTime value, XM
     WriteValue(tagName, DateTimeToText(value, FFormatSettings), xdtDateTime, parentNode);
 }
 
-TDateTime TXMLIniFile::ReadTime(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode) {
+TDateTime TXMLIniFile::ReadTime(const std::wstring& tagName, TDateTime defaultValue,
+                                XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
     return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
 }
@@ -170,19 +181,22 @@ std::wstring TXMLIniFile::ReadString(const std::wstring& tagName, const std::wst
     return node ? UnescapeString(node.Text()) : defaultValue;
 }
 
-void TXMLIniFile::WriteString(const std::wstring& tagName, const std::wstring& value, XMLNode parentNode) {
+void TXMLIniFile::WriteString(const std::wstring& tagName, const std::wstring& value,
+                              XMLNode parentNode) {
     WriteValue(tagName, EscapeString(value), xdtString, parentNode);
 }
 
-std::wstring TXMLIniFile::ReadExpandString(const std::wstring& tagName, const std::wstring& defaultValue,
-                                           XMLNode parentNode) {
+std::wstring TXMLIniFile::ReadExpandString(const std::wstring& tagName,
+                                           const std::wstring& defaultValue, XMLNode parentNode) {
     std::optional<std::wstring> expanded =
         platform::ExpandEnvironmentReferences(ReadString(tagName, defaultValue, parentNode));
-    if (!expanded) throw EOSError("The environment references of a settings text cannot be expanded");
+    if (!expanded)
+        throw EOSError("The environment references of a settings text cannot be expanded");
     return std::move(*expanded);
 }
 
-void TXMLIniFile::WriteExpandString(const std::wstring& tagName, const std::wstring& value, XMLNode parentNode) {
+void TXMLIniFile::WriteExpandString(const std::wstring& tagName, const std::wstring& value,
+                                    XMLNode parentNode) {
     WriteValue(tagName, EscapeString(value), xdtExpandString, parentNode);
 }
 
@@ -192,8 +206,8 @@ void TXMLIniFile::ReadBinaryData(const std::wstring& tagName, std::vector<std::u
     buffer = node ? TextToBytes(node.Text()) : std::vector<std::uint8_t>();
 }
 
-void TXMLIniFile::WriteBinaryData(const std::wstring& tagName, const std::vector<std::uint8_t>& buffer,
-                                  XMLNode parentNode) {
+void TXMLIniFile::WriteBinaryData(const std::wstring& tagName,
+                                  const std::vector<std::uint8_t>& buffer, XMLNode parentNode) {
     WriteValue(tagName, BytesToText(buffer), xdtBinary, parentNode);
 }
 
@@ -221,13 +235,18 @@ TXMLNodeType TXMLIniFile::GetNodeType(const std::wstring& tagName, XMLNode paren
 }
 
 void TXMLIniFile::GetNodeNames(std::vector<std::wstring>& strings, XMLNode parentNode) {
-    for (XMLNode child = ResolveParentNode(parentNode).FirstChild(); child; child = child.NextSibling())
+    for (XMLNode child = ResolveParentNode(parentNode).FirstChild(); child;
+         child = child.NextSibling())
         strings.push_back(child.NodeName());
 }
 
-bool TXMLIniFile::HasChildNodes(XMLNode parentNode) { return ResolveParentNode(parentNode).HasChildNodes(); }
+bool TXMLIniFile::HasChildNodes(XMLNode parentNode) {
+    return ResolveParentNode(parentNode).HasChildNodes();
+}
 
-int TXMLIniFile::ChildNodesCount(XMLNode parentNode) { return ResolveParentNode(parentNode).ChildNodes().Count(); }
+int TXMLIniFile::ChildNodesCount(XMLNode parentNode) {
+    return ResolveParentNode(parentNode).ChildNodes().Count();
+}
 
 XMLNode TXMLIniFile::ChildNodes(int index, XMLNode parentNode) {
     return ResolveParentNode(parentNode).ChildNodes().Get(index);

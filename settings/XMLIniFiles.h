@@ -73,31 +73,41 @@ public:
     // or append the element, set its text and its "Type".
     bool ReadBool(const std::wstring& tagName, bool defaultValue, XMLNode parentNode = {});
     void WriteBool(const std::wstring& tagName, bool value, XMLNode parentNode = {});
-    std::int32_t ReadInteger(const std::wstring& tagName, std::int32_t defaultValue, XMLNode parentNode = {});
+    std::int32_t ReadInteger(const std::wstring& tagName, std::int32_t defaultValue,
+                             XMLNode parentNode = {});
     void WriteInteger(const std::wstring& tagName, std::int32_t value, XMLNode parentNode = {});
-    std::int64_t ReadInt64(const std::wstring& tagName, std::int64_t defaultValue, XMLNode parentNode = {});
+    std::int64_t ReadInt64(const std::wstring& tagName, std::int64_t defaultValue,
+                           XMLNode parentNode = {});
     void WriteInt64(const std::wstring& tagName, std::int64_t value, XMLNode parentNode = {});
     double ReadFloat(const std::wstring& tagName, double defaultValue, XMLNode parentNode = {});
     void WriteFloat(const std::wstring& tagName, double value, XMLNode parentNode = {});
-    Currency ReadCurrency(const std::wstring& tagName, Currency defaultValue, XMLNode parentNode = {});
+    Currency ReadCurrency(const std::wstring& tagName, Currency defaultValue,
+                          XMLNode parentNode = {});
     void WriteCurrency(const std::wstring& tagName, Currency value, XMLNode parentNode = {});
-    TDateTime ReadDate(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode = {});
+    TDateTime ReadDate(const std::wstring& tagName, TDateTime defaultValue,
+                       XMLNode parentNode = {});
     void WriteDate(const std::wstring& tagName, TDateTime value, XMLNode parentNode = {});
-    TDateTime ReadDateTime(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode = {});
+    TDateTime ReadDateTime(const std::wstring& tagName, TDateTime defaultValue,
+                           XMLNode parentNode = {});
     void WriteDateTime(const std::wstring& tagName, TDateTime value, XMLNode parentNode = {});
-    TDateTime ReadTime(const std::wstring& tagName, TDateTime defaultValue, XMLNode parentNode = {});
+    TDateTime ReadTime(const std::wstring& tagName, TDateTime defaultValue,
+                       XMLNode parentNode = {});
     void WriteTime(const std::wstring& tagName, TDateTime value, XMLNode parentNode = {});
     // The default is returned as given, not unescaped.
-    std::wstring ReadString(const std::wstring& tagName, const std::wstring& defaultValue, XMLNode parentNode = {});
-    void WriteString(const std::wstring& tagName, const std::wstring& value, XMLNode parentNode = {});
+    std::wstring ReadString(const std::wstring& tagName, const std::wstring& defaultValue,
+                            XMLNode parentNode = {});
+    void WriteString(const std::wstring& tagName, const std::wstring& value,
+                     XMLNode parentNode = {});
     // As ReadString, then environment references ("%NAME%") expanded, the
     // default's too. The write stores the text unexpanded.
     std::wstring ReadExpandString(const std::wstring& tagName, const std::wstring& defaultValue,
                                   XMLNode parentNode = {});
-    void WriteExpandString(const std::wstring& tagName, const std::wstring& value, XMLNode parentNode = {});
+    void WriteExpandString(const std::wstring& tagName, const std::wstring& value,
+                           XMLNode parentNode = {});
     // Replaces buffer with the bytes read (empty when the element is
     // missing); on a conversion error buffer keeps what it held.
-    void ReadBinaryData(const std::wstring& tagName, std::vector<std::uint8_t>& buffer, XMLNode parentNode = {});
+    void ReadBinaryData(const std::wstring& tagName, std::vector<std::uint8_t>& buffer,
+                        XMLNode parentNode = {});
     void WriteBinaryData(const std::wstring& tagName, const std::vector<std::uint8_t>& buffer,
                          XMLNode parentNode = {});
 

@@ -163,7 +163,8 @@ private:
     }
 
     std::string_view QuotedValue() {
-        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\'')) Fail("expected a quoted value", FPos);
+        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\''))
+            Fail("expected a quoted value", FPos);
         const char quote = FText[FPos++];
         const std::size_t start = FPos;
         while (!AtEnd() && FText[FPos] != quote) ++FPos;
@@ -180,7 +181,8 @@ private:
     void XmlDeclaration() {
         const std::size_t start = FPos;
         FPos += 5;
-        if (!SkipSpace() || !StartsWith("version")) Fail("the XML declaration needs a version", FPos);
+        if (!SkipSpace() || !StartsWith("version"))
+            Fail("the XML declaration needs a version", FPos);
         FPos += 7;
         Eq();
         const std::size_t versionAt = FPos;
@@ -196,9 +198,11 @@ private:
             const std::size_t encodingAt = FPos;
             const std::string_view encoding = QuotedValue();
             std::string lower;
-            for (char c : encoding) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+            for (char c : encoding)
+                lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
             if (lower != "utf-8")
-                Fail("the declared encoding " + Quote(encoding) + " is not supported; a settings file must be UTF-8",
+                Fail("the declared encoding " + Quote(encoding) +
+                         " is not supported; a settings file must be UTF-8",
                      encodingAt);
             space = SkipSpace();
         }
@@ -207,7 +211,8 @@ private:
             Eq();
             const std::size_t at = FPos;
             const std::string_view value = QuotedValue();
-            if (value != "yes" && value != "no") Fail("invalid standalone value " + Quote(value), at);
+            if (value != "yes" && value != "no")
+                Fail("invalid standalone value " + Quote(value), at);
             SkipSpace();
         }
         if (!StartsWith("?>")) Fail("malformed XML declaration", start);
@@ -290,7 +295,8 @@ private:
             }
             if (digits == 0 || !StartsWith(";")) Fail("malformed character reference", start);
             ++FPos;
-            if (!IsXmlChar(value)) Fail("the character reference names a character XML cannot hold", start);
+            if (!IsXmlChar(value))
+                Fail("the character reference names a character XML cannot hold", start);
             return;
         }
         const std::string_view name = Name("entity reference");
@@ -301,7 +307,8 @@ private:
     }
 
     void AttributeValue() {
-        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\'')) Fail("expected a quoted attribute value", FPos);
+        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\''))
+            Fail("expected a quoted attribute value", FPos);
         const char quote = FText[FPos];
         const std::size_t start = FPos++;
         for (;;) {
@@ -382,7 +389,8 @@ private:
         while (!FOpen.empty()) {
             if (AtEnd()) {
                 const auto [offset, length] = FOpen.back();
-                Fail("element " + Quote(FText.substr(offset, length)) + " is not closed", offset - 1);
+                Fail("element " + Quote(FText.substr(offset, length)) + " is not closed",
+                     offset - 1);
             }
             const char c = FText[FPos];
             if (c == '<') {

@@ -13,8 +13,9 @@ namespace pelnora::settings {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
-                                   pugi::parse_eol | pugi::parse_comments | pugi::parse_pi;
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes |
+                                   pugi::parse_wconv_attribute | pugi::parse_eol |
+                                   pugi::parse_comments | pugi::parse_pi;
 
 // Indentation stops growing here, so that saving a pathologically deep
 // document stays linear in its size.
@@ -39,7 +40,8 @@ std::string XmlText(const std::wstring& text, const char* what) {
         if (!c || !IsXmlChar(*c)) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", c ? static_cast<unsigned>(*c) : 0u);
-            throw EXMLDocError(std::string(what) + " holds the character " + code + ", which XML cannot store");
+            throw EXMLDocError(std::string(what) + " holds the character " + code +
+                               ", which XML cannot store");
         }
         pos += length;
     }
@@ -56,11 +58,16 @@ std::string XmlName(const std::wstring& name, const char* what) {
 std::string_view NameOf(pugi::xml_node node) {
     switch (node.type()) {
         case pugi::node_element:
-        case pugi::node_pi: return node.name();
-        case pugi::node_pcdata: return "#text";
-        case pugi::node_cdata: return "#cdata-section";
-        case pugi::node_comment: return "#comment";
-        default: return "#unknown";
+        case pugi::node_pi:
+            return node.name();
+        case pugi::node_pcdata:
+            return "#text";
+        case pugi::node_cdata:
+            return "#cdata-section";
+        case pugi::node_comment:
+            return "#comment";
+        default:
+            return "#unknown";
     }
 }
 
@@ -77,12 +84,21 @@ void SetValue(pugi::xml_node node, const std::string& value) {
 void AppendText(std::string& out, const char* s) {
     for (; *s; ++s) {
         switch (*s) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
             // A raw carriage return would become a line feed when read back.
-            case '\r': out += "&#13;"; break;
-            default: out.push_back(*s);
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out.push_back(*s);
         }
     }
 }
@@ -90,22 +106,38 @@ void AppendText(std::string& out, const char* s) {
 void AppendAttributeValue(std::string& out, const char* s) {
     for (; *s; ++s) {
         switch (*s) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             // Raw blanks of these kinds would be read back as spaces.
-            case '\t': out += "&#9;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            default: out.push_back(*s);
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out.push_back(*s);
         }
     }
 }
 
 void AppendCData(std::string& out, std::string_view s) {
     out += "<![CDATA[";
-    for (std::size_t end; (end = s.find("]]>")) != std::string_view::npos; s.remove_prefix(end + 2)) {
+    for (std::size_t end; (end = s.find("]]>")) != std::string_view::npos;
+         s.remove_prefix(end + 2)) {
         out.append(s.substr(0, end + 2));
         out += "]]><![CDATA[";
     }
@@ -113,7 +145,9 @@ void AppendCData(std::string& out, std::string_view s) {
     out += "]]>";
 }
 
-void AppendIndent(std::string& out, std::size_t depth) { out.append(std::min(depth, kMaxIndent), '\t'); }
+void AppendIndent(std::string& out, std::size_t depth) {
+    out.append(std::min(depth, kMaxIndent), '\t');
+}
 
 bool HasTextChild(pugi::xml_node node) {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
@@ -152,8 +186,12 @@ void AppendTree(std::string& out, pugi::xml_node top) {
                     descend = true;
                 }
                 break;
-            case pugi::node_pcdata: AppendText(out, node.value()); break;
-            case pugi::node_cdata: AppendCData(out, node.value()); break;
+            case pugi::node_pcdata:
+                AppendText(out, node.value());
+                break;
+            case pugi::node_cdata:
+                AppendCData(out, node.value());
+                break;
             case pugi::node_comment:
                 out += "<!--";
                 out += node.value();
@@ -168,7 +206,8 @@ void AppendTree(std::string& out, pugi::xml_node top) {
                 }
                 out += "?>";
                 break;
-            default: break;
+            default:
+                break;
         }
         if (descend) {
             node = node.first_child();
@@ -196,12 +235,14 @@ void AppendTree(std::string& out, pugi::xml_node top) {
 
 // ---- parse errors ----
 
-EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& error, const std::wstring& fileName) {
+EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& error,
+                              const std::wstring& fileName) {
     const std::size_t offset = std::min(error.offset, bytes.size());
     int line = 1;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
             ++line;
             lineStart = i + 1;
         }
@@ -220,10 +261,11 @@ EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& erro
     for (wchar_t& c : wide)
         if (c < 0x20 && c != L'\t') c = 0xFFFD;
     std::string source = WideToUtf8Lossy(wide);
-    const std::string what = fileName.empty() ? std::string("The settings text")
-                                              : "The settings file " + Quoted(WideToUtf8Lossy(fileName));
-    std::string message = what + " is not well-formed XML: " + error.reason + ".\nLine " + std::to_string(line) +
-                          ": " + source;
+    const std::string what = fileName.empty()
+                                 ? std::string("The settings text")
+                                 : "The settings file " + Quoted(WideToUtf8Lossy(fileName));
+    std::string message = what + " is not well-formed XML: " + error.reason + ".\nLine " +
+                          std::to_string(line) + ": " + source;
     return EDOMParseError(message, error.reason, line, std::move(source));
 }
 
@@ -240,12 +282,18 @@ pugi::xml_node XMLNode::Checked() const {
 
 XMLNodeKind XMLNode::Kind() const {
     switch (Checked().type()) {
-        case pugi::node_element: return XMLNodeKind::Element;
-        case pugi::node_pcdata: return XMLNodeKind::Text;
-        case pugi::node_cdata: return XMLNodeKind::CData;
-        case pugi::node_comment: return XMLNodeKind::Comment;
-        case pugi::node_pi: return XMLNodeKind::ProcessingInstruction;
-        default: return XMLNodeKind::Other;
+        case pugi::node_element:
+            return XMLNodeKind::Element;
+        case pugi::node_pcdata:
+            return XMLNodeKind::Text;
+        case pugi::node_cdata:
+            return XMLNodeKind::CData;
+        case pugi::node_comment:
+            return XMLNodeKind::Comment;
+        case pugi::node_pi:
+            return XMLNodeKind::ProcessingInstruction;
+        default:
+            return XMLNodeKind::Other;
     }
 }
 
@@ -275,7 +323,8 @@ std::wstring XMLNode::Text() const {
     const pugi::xml_node first = node.first_child();
     if (!first) return std::wstring();
     if (first.next_sibling() || !IsTextLike(first))
-        throw EXMLDocError("Element " + Quoted(node.name()) + " does not contain a single text node");
+        throw EXMLDocError("Element " + Quoted(node.name()) +
+                           " does not contain a single text node");
     return Utf8ToWide(first.value());
 }
 
@@ -294,12 +343,15 @@ void XMLNode::SetText(const std::wstring& text) {
             } else if (!first.next_sibling() && IsTextLike(first)) {
                 SetValue(first, value);
             } else {
-                throw EXMLDocError("Element " + Quoted(node.name()) + " does not contain a single text node");
+                throw EXMLDocError("Element " + Quoted(node.name()) +
+                                   " does not contain a single text node");
             }
             break;
         }
         case pugi::node_pcdata:
-        case pugi::node_cdata: SetValue(node, value); break;
+        case pugi::node_cdata:
+            SetValue(node, value);
+            break;
         case pugi::node_comment:
             if (value.find("--") != std::string::npos || (!value.empty() && value.back() == '-'))
                 throw EXMLDocError("A comment cannot hold \"--\" or end with \"-\"");
@@ -310,7 +362,8 @@ void XMLNode::SetText(const std::wstring& text) {
                 throw EXMLDocError("A processing instruction cannot hold \"?>\"");
             SetValue(node, value);
             break;
-        default: throw EXMLDocError("This node holds no text");
+        default:
+            throw EXMLDocError("This node holds no text");
     }
     FDocument->FModified = true;
 }
@@ -330,7 +383,8 @@ bool XMLNode::HasAttribute(const std::wstring& name) const {
 
 void XMLNode::SetAttribute(const std::wstring& name, const std::wstring& value) {
     pugi::xml_node node = Checked();
-    if (node.type() != pugi::node_element) throw EXMLDocError("Only an element can hold attributes");
+    if (node.type() != pugi::node_element)
+        throw EXMLDocError("Only an element can hold attributes");
     const std::string key = XmlName(name, "attribute");
     const std::string text = XmlText(value, "The attribute value");
     pugi::xml_attribute attribute = node.attribute(key.c_str());
@@ -354,14 +408,16 @@ XMLNode XMLNode::AddChild(const std::wstring& name) {
 
 int XMLNodeList::Count() const {
     int count = 0;
-    for (pugi::xml_node child = FParent.FNode.first_child(); child; child = child.next_sibling()) ++count;
+    for (pugi::xml_node child = FParent.FNode.first_child(); child; child = child.next_sibling())
+        ++count;
     return count;
 }
 
 XMLNode XMLNodeList::Get(int index) const {
     if (index >= 0) {
         int i = 0;
-        for (pugi::xml_node child = FParent.FNode.first_child(); child; child = child.next_sibling(), ++i)
+        for (pugi::xml_node child = FParent.FNode.first_child(); child;
+             child = child.next_sibling(), ++i)
             if (i == index) return XMLNode(FParent.FDocument, child);
     }
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -401,12 +457,14 @@ DomDocumentRef DomDocument::Parse(std::string_view bytes, const std::wstring& fi
     const std::size_t skip = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     DomDocumentRef document(new DomDocument);
     document->FFileName = fileName;
-    const pugi::xml_parse_result result =
-        document->FDoc.load_buffer(bytes.data() + skip, bytes.size() - skip, kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document->FDoc.load_buffer(
+        bytes.data() + skip, bytes.size() - skip, kParseOptions, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result) {
-        throw MakeParseError(bytes, XmlSyntaxError{result.description(), skip + static_cast<std::size_t>(result.offset)},
-                             fileName);
+        throw MakeParseError(
+            bytes,
+            XmlSyntaxError{result.description(), skip + static_cast<std::size_t>(result.offset)},
+            fileName);
     }
     return document;
 }
@@ -415,16 +473,21 @@ DomDocumentRef DomDocument::LoadFromFile(const std::wstring& fileName) {
     std::string bytes;
     const platform::FileOutcome outcome = platform::ReadWholeFile(fileName, kMaxFileBytes, bytes);
     if (!outcome.ok)
-        throw EFileError("Cannot read the settings file " + Quoted(WideToUtf8Lossy(fileName)) + ": " + outcome.error);
+        throw EFileError("Cannot read the settings file " + Quoted(WideToUtf8Lossy(fileName)) +
+                         ": " + outcome.error);
     return Parse(bytes, fileName);
 }
 
-XMLNode DomDocument::DocumentElement() { return XMLNode(shared_from_this(), FDoc.document_element()); }
+XMLNode DomDocument::DocumentElement() {
+    return XMLNode(shared_from_this(), FDoc.document_element());
+}
 
 std::string DomDocument::SaveToString() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     for (pugi::xml_node node = FDoc.first_child(); node; node = node.next_sibling()) {
-        if (node == FDetached || node.type() == pugi::node_declaration || node.type() == pugi::node_doctype) continue;
+        if (node == FDetached || node.type() == pugi::node_declaration ||
+            node.type() == pugi::node_doctype)
+            continue;
         AppendTree(out, node);
     }
     return out;
@@ -434,7 +497,8 @@ void DomDocument::SaveToFile() {
     const std::string bytes = SaveToString();
     const platform::FileOutcome outcome = platform::ReplaceFileAtomically(FFileName, bytes);
     if (!outcome.ok)
-        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) + ": " + outcome.error);
+        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +
+                         ": " + outcome.error);
     FModified = false;
 }
 

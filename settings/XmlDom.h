@@ -63,7 +63,8 @@ public:
 private:
     friend class DomDocument;
     friend class XMLNodeList;
-    XMLNode(DomDocumentRef document, pugi::xml_node node) : FDocument(std::move(document)), FNode(node) {}
+    XMLNode(DomDocumentRef document, pugi::xml_node node)
+        : FDocument(std::move(document)), FNode(node) {}
     pugi::xml_node Checked() const;
 
     DomDocumentRef FDocument;

@@ -4,8 +4,6 @@
 
 namespace pelnora::ui {
 
-std::wstring ErrorMessage(const std::exception& error) {
-    return pelnora::Utf8ToWide(error.what());
-}
+std::wstring ErrorMessage(const std::exception& error) { return pelnora::Utf8ToWide(error.what()); }
 
 }  // namespace pelnora::ui

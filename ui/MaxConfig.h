@@ -48,7 +48,9 @@ public:
     // memory keeps its values.
     void Close();
 
-    bool Slot(int monitorIndex, platform::Bounds& out) const { return table_.Slot(monitorIndex, out); }
+    bool Slot(int monitorIndex, platform::Bounds& out) const {
+        return table_.Slot(monitorIndex, out);
+    }
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
 
     // Runs each save of the settings file (the main form's, so that its

@@ -30,8 +30,9 @@ watch::RuleDecision WindowRules::Decide(platform::WindowHandle h, watch::Decisio
     described.title = texts.title;
     described.className = texts.className;
     watch::LazyExecutableName exe =
-        path ? watch::LazyExecutableName::Known(*path)
-             : watch::LazyExecutableName([&] { return wintools::WindowExecutablePath(platform_, h); });
+        path ? watch::LazyExecutableName::Known(*path) : watch::LazyExecutableName([&] {
+            return wintools::WindowExecutablePath(platform_, h);
+        });
     const watch::RuleDecision decision =
         watch::DecideByRules(book_.Rules(), texts.title, texts.className, exe);
     if (exe.LookedUp() || path) described.exe = exe.Get();

@@ -21,7 +21,9 @@ constexpr wchar_t kAlwaysKey[] = L"Always";
 
 }  // namespace
 
-std::wstring SettingsFileIn(const std::wstring& settingsDir) { return settingsDir + L"pelnora.xml"; }
+std::wstring SettingsFileIn(const std::wstring& settingsDir) {
+    return settingsDir + L"pelnora.xml";
+}
 
 TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components,
                      const SlotTable& slots, std::wstring settingsFile,
@@ -118,8 +120,7 @@ void TmainForm::TimerTimer() noexcept {
     // A failed tick reports nothing; the next one starts afresh.
     try {
         Tick();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TmainForm::Tick() {
@@ -155,8 +156,7 @@ void TmainForm::SlotTimerTimer() noexcept {
     // Part of the create step, whose errors are dropped.
     try {
         MoveMaximizedToSlots();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TmainForm::MoveMaximizedToSlots() {
@@ -208,7 +208,8 @@ void TmainForm::CreateWindowLogged(WindowHandle h) {
     watch::Decision decision = rules_.Describe(h);
     if (!desktop.IsWindow(h)) return Log(decision, Outcome::Vanished);
     std::wstring path, title, className;
-    const wintools::TargetCheck check = wintools::CheckTargetWindow(platform_, h, path, title, className);
+    const wintools::TargetCheck check =
+        wintools::CheckTargetWindow(platform_, h, path, title, className);
     if (check == wintools::TargetCheck::NotNormal) {
         return Log(decision, watch::OutcomeOf(wintools::CheckNormalWindow(platform_, h, false))
                                  .value_or(Outcome::Vanished));

@@ -97,8 +97,8 @@ private:
     void OwnSave(const std::function<void()>& save);
     void CreateWindowLogged(platform::WindowHandle h);
     // What happens to a window the tests accepted, by the rules' decision.
-    void Handle(platform::WindowHandle h, const std::wstring& text,
-                const watch::RuleDecision& rule, watch::Decision& decision);
+    void Handle(platform::WindowHandle h, const std::wstring& text, const watch::RuleDecision& rule,
+                watch::Decision& decision);
     // Records the decision when the log is on.
     void Log(watch::Decision& decision, watch::Outcome outcome, int number = 0);
     // Whether a change may be posted to h: not while its program has stopped

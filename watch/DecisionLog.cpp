@@ -17,27 +17,48 @@ struct OutcomeInfo {
 
 OutcomeInfo Info(Outcome outcome) {
     switch (outcome) {
-        case Outcome::MaximizeRequested: return {"maximize requested", false};
-        case Outcome::MaximizeRequestedByRule: return {"maximize requested by rule", true};
-        case Outcome::MaximizeOnlyByRule: return {"maximize requested without the custom size by rule", true};
-        case Outcome::MaximizeOnlyByDefault: return {"maximize requested without the custom size by the default", false};
-        case Outcome::MoveRequested: return {"move requested, slot", true};
-        case Outcome::Hidden: return {"left alone: hidden", false};
-        case Outcome::Untitled: return {"left alone: untitled", false};
-        case Outcome::ProgramManager: return {"left alone: Program Manager", false};
-        case Outcome::Minimized: return {"left alone: minimized", false};
-        case Outcome::Disabled: return {"left alone: disabled", false};
-        case Outcome::OffScreen: return {"left alone: off screen", false};
-        case Outcome::OutOfRange: return {"left alone: beyond the position limits", false};
-        case Outcome::TooSmall: return {"left alone: smaller than a caption button", false};
-        case Outcome::Excluded: return {"left alone: excluded by table row", true};
-        case Outcome::AlreadyMaximized: return {"left alone: already maximized", false};
-        case Outcome::NoMaximizeBox: return {"left alone: without a maximize box", false};
-        case Outcome::AlreadyHandled: return {"left alone: already handled", false};
-        case Outcome::Vanished: return {"left alone: vanished", false};
-        case Outcome::NotAnswering: return {"left alone: program not answering", false};
-        case Outcome::IgnoredByRule: return {"left alone: by rule", true};
-        case Outcome::IgnoredByDefault: return {"left alone: by the default", false};
+        case Outcome::MaximizeRequested:
+            return {"maximize requested", false};
+        case Outcome::MaximizeRequestedByRule:
+            return {"maximize requested by rule", true};
+        case Outcome::MaximizeOnlyByRule:
+            return {"maximize requested without the custom size by rule", true};
+        case Outcome::MaximizeOnlyByDefault:
+            return {"maximize requested without the custom size by the default", false};
+        case Outcome::MoveRequested:
+            return {"move requested, slot", true};
+        case Outcome::Hidden:
+            return {"left alone: hidden", false};
+        case Outcome::Untitled:
+            return {"left alone: untitled", false};
+        case Outcome::ProgramManager:
+            return {"left alone: Program Manager", false};
+        case Outcome::Minimized:
+            return {"left alone: minimized", false};
+        case Outcome::Disabled:
+            return {"left alone: disabled", false};
+        case Outcome::OffScreen:
+            return {"left alone: off screen", false};
+        case Outcome::OutOfRange:
+            return {"left alone: beyond the position limits", false};
+        case Outcome::TooSmall:
+            return {"left alone: smaller than a caption button", false};
+        case Outcome::Excluded:
+            return {"left alone: excluded by table row", true};
+        case Outcome::AlreadyMaximized:
+            return {"left alone: already maximized", false};
+        case Outcome::NoMaximizeBox:
+            return {"left alone: without a maximize box", false};
+        case Outcome::AlreadyHandled:
+            return {"left alone: already handled", false};
+        case Outcome::Vanished:
+            return {"left alone: vanished", false};
+        case Outcome::NotAnswering:
+            return {"left alone: program not answering", false};
+        case Outcome::IgnoredByRule:
+            return {"left alone: by rule", true};
+        case Outcome::IgnoredByDefault:
+            return {"left alone: by the default", false};
     }
     return {"", false};
 }
@@ -66,14 +87,22 @@ std::string FormatOutcome(Outcome outcome, int number) {
 std::optional<Outcome> OutcomeOf(wintools::NormalCheck check) {
     using wintools::NormalCheck;
     switch (check) {
-        case NormalCheck::Normal: return std::nullopt;
-        case NormalCheck::Null: return Outcome::Vanished;
-        case NormalCheck::ProgramManager: return Outcome::ProgramManager;
-        case NormalCheck::Hidden: return Outcome::Hidden;
-        case NormalCheck::Untitled: return Outcome::Untitled;
-        case NormalCheck::Minimized: return Outcome::Minimized;
-        case NormalCheck::NoBounds: return Outcome::Vanished;
-        case NormalCheck::OffScreen: return Outcome::OffScreen;
+        case NormalCheck::Normal:
+            return std::nullopt;
+        case NormalCheck::Null:
+            return Outcome::Vanished;
+        case NormalCheck::ProgramManager:
+            return Outcome::ProgramManager;
+        case NormalCheck::Hidden:
+            return Outcome::Hidden;
+        case NormalCheck::Untitled:
+            return Outcome::Untitled;
+        case NormalCheck::Minimized:
+            return Outcome::Minimized;
+        case NormalCheck::NoBounds:
+            return Outcome::Vanished;
+        case NormalCheck::OffScreen:
+            return Outcome::OffScreen;
     }
     return std::nullopt;
 }
@@ -82,23 +111,32 @@ std::optional<Outcome> OutcomeOf(wintools::TargetCheck check) {
     using wintools::TargetCheck;
     switch (check) {
         case TargetCheck::Target:
-        case TargetCheck::NotNormal: return std::nullopt;
-        case TargetCheck::Disabled: return Outcome::Disabled;
-        case TargetCheck::NoBounds: return Outcome::Vanished;
-        case TargetCheck::OutOfRange: return Outcome::OutOfRange;
+        case TargetCheck::NotNormal:
+            return std::nullopt;
+        case TargetCheck::Disabled:
+            return Outcome::Disabled;
+        case TargetCheck::NoBounds:
+            return Outcome::Vanished;
+        case TargetCheck::OutOfRange:
+            return Outcome::OutOfRange;
         case TargetCheck::TooLow:
-        case TargetCheck::TooNarrow: return Outcome::TooSmall;
-        case TargetCheck::Excluded: return Outcome::Excluded;
+        case TargetCheck::TooNarrow:
+            return Outcome::TooSmall;
+        case TargetCheck::Excluded:
+            return Outcome::Excluded;
     }
     return std::nullopt;
 }
 
 Outcome OutcomeOf(const RuleDecision& decision) {
     switch (decision.action) {
-        case RuleAction::Ignore: return decision.byDefault ? Outcome::IgnoredByDefault : Outcome::IgnoredByRule;
+        case RuleAction::Ignore:
+            return decision.byDefault ? Outcome::IgnoredByDefault : Outcome::IgnoredByRule;
         case RuleAction::MaximizeOnly:
-            return decision.byDefault ? Outcome::MaximizeOnlyByDefault : Outcome::MaximizeOnlyByRule;
-        case RuleAction::Maximize: break;
+            return decision.byDefault ? Outcome::MaximizeOnlyByDefault
+                                      : Outcome::MaximizeOnlyByRule;
+        case RuleAction::Maximize:
+            break;
     }
     return decision.rule != 0 ? Outcome::MaximizeRequestedByRule : Outcome::MaximizeRequested;
 }
@@ -130,8 +168,8 @@ std::string EscapeLogText(std::wstring_view text) {
 
 std::string FormatLocalTime(const platform::LocalTime& t) {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.millisecond);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, t.millisecond);
     return text;
 }
 
@@ -153,10 +191,12 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& 
 
 std::wstring LogFileBeside(const std::wstring& settingsFile) {
     const std::size_t slash = settingsFile.find_last_of(L"\\/");
-    return (slash == std::wstring::npos ? std::wstring() : settingsFile.substr(0, slash + 1)) + L"pelnora.log";
+    return (slash == std::wstring::npos ? std::wstring() : settingsFile.substr(0, slash + 1)) +
+           L"pelnora.log";
 }
 
-DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop, std::wstring path, Clock clock)
+DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop,
+                         std::wstring path, Clock clock)
     : FFiles(files), FDesktop(desktop), FPath(std::move(path)), FClock(std::move(clock)) {}
 
 std::size_t DecisionLog::SeenHash::operator()(const Seen& seen) const noexcept {
@@ -199,14 +239,16 @@ void DecisionLog::WriteBuffer() {
         if (!renamed.ok) return Failed(renamed.error);
         size = 0;
     }
-    const platform::FileOutcome appended = FFiles.Append(FPath, size == 0 ? kHeader + lines : lines);
+    const platform::FileOutcome appended =
+        FFiles.Append(FPath, size == 0 ? kHeader + lines : lines);
     if (!appended.ok) Failed(appended.error);
 }
 
 void DecisionLog::Failed(const std::string& reason) {
     if (FReported) return;
     FReported = true;
-    FPendingError = "Cannot write the decision log \"" + pelnora::WideToUtf8Lossy(FPath) + "\": " + reason;
+    FPendingError =
+        "Cannot write the decision log \"" + pelnora::WideToUtf8Lossy(FPath) + "\": " + reason;
 }
 
 void DecisionLog::Forget(platform::WindowHandle window) {

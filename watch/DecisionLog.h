@@ -32,23 +32,24 @@ enum class Outcome {
     MaximizeRequestedByRule,  // maximize requested by rule N
     MaximizeOnlyByRule,       // maximize requested without the custom size by rule N
     MaximizeOnlyByDefault,    // maximize requested without the custom size by the default
-    MoveRequested,            // move requested, slot N (N as the editor's caption numbers monitors: index + 1)
-    Hidden,                   // left alone: hidden
-    Untitled,                 // left alone: untitled
-    ProgramManager,           // left alone: Program Manager
-    Minimized,                // left alone: minimized
-    Disabled,                 // left alone: disabled
-    OffScreen,                // left alone: off screen
-    OutOfRange,               // left alone: beyond the position limits
-    TooSmall,                 // left alone: smaller than a caption button
-    Excluded,                 // left alone: excluded by table row N
-    AlreadyMaximized,         // left alone: already maximized
-    NoMaximizeBox,            // left alone: without a maximize box
-    AlreadyHandled,           // left alone: already handled
-    Vanished,                 // left alone: vanished
-    NotAnswering,             // left alone: program not answering
-    IgnoredByRule,            // left alone: by rule N
-    IgnoredByDefault,         // left alone: by the default
+    MoveRequested,   // move requested, slot N (N as the editor's caption numbers monitors: index +
+                     // 1)
+    Hidden,          // left alone: hidden
+    Untitled,        // left alone: untitled
+    ProgramManager,  // left alone: Program Manager
+    Minimized,       // left alone: minimized
+    Disabled,        // left alone: disabled
+    OffScreen,       // left alone: off screen
+    OutOfRange,      // left alone: beyond the position limits
+    TooSmall,        // left alone: smaller than a caption button
+    Excluded,        // left alone: excluded by table row N
+    AlreadyMaximized,  // left alone: already maximized
+    NoMaximizeBox,     // left alone: without a maximize box
+    AlreadyHandled,    // left alone: already handled
+    Vanished,          // left alone: vanished
+    NotAnswering,      // left alone: program not answering
+    IgnoredByRule,     // left alone: by rule N
+    IgnoredByDefault,  // left alone: by the default
 };
 
 // The outcome's text, without its number.

@@ -26,8 +26,7 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
         } else {
             handler_.Proc_DestroyWindow(hwnd);
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace pelnora::watch

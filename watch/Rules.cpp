@@ -77,7 +77,9 @@ public:
     }
 
 private:
-    [[noreturn]] static void Fail(const std::string& message, int rule) { throw ERuleError(message, rule); }
+    [[noreturn]] static void Fail(const std::string& message, int rule) {
+        throw ERuleError(message, rule);
+    }
 
     static std::string KnownActions() {
         return " (known: " + pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::Maximize)) + ", " +
@@ -86,7 +88,8 @@ private:
     }
 
     // A value's text; the document's own errors get the place prefixed.
-    std::wstring Text(const wchar_t* key, const XMLNode& parent, const std::string& place, int rule) {
+    std::wstring Text(const wchar_t* key, const XMLNode& parent, const std::string& place,
+                      int rule) {
         try {
             return FIni.ReadString(key, std::wstring(), parent);
         } catch (const settings::ESettingsError& error) {
@@ -98,7 +101,9 @@ private:
         const std::wstring text = Text(kDefaultKey, FRules, "The Default of the rules" + FIn, 0);
         const auto action = ParseRuleAction(text);
         if (!action)
-            Fail("The Default of the rules" + FIn + " names the unknown action " + QuotedText(text) + KnownActions(), 0);
+            Fail("The Default of the rules" + FIn + " names the unknown action " +
+                     QuotedText(text) + KnownActions(),
+                 0);
         return *action;
     }
 
@@ -131,17 +136,21 @@ private:
                 hasAction = true;
                 const std::wstring text = Text(kActionKey, node, place, number);
                 const auto action = ParseRuleAction(text);
-                if (!action) Fail(place + " names the unknown action " + QuotedText(text) + KnownActions(), number);
+                if (!action)
+                    Fail(place + " names the unknown action " + QuotedText(text) + KnownActions(),
+                         number);
                 rule.action = *action;
                 continue;
             } else {
                 // A misspelt field left out would widen the rule silently.
                 Fail(place + " holds the unknown element " + QuotedText(name), number);
             }
-            if (field->has_value()) Fail(place + " holds " + pelnora::WideToUtf8Lossy(name) + " twice", number);
+            if (field->has_value())
+                Fail(place + " holds " + pelnora::WideToUtf8Lossy(name) + " twice", number);
             *field = Text(name.c_str(), node, place, number);
         }
-        if (!rule.exe && !rule.className && !rule.title) Fail(place + " has no Exe, Class or Title", number);
+        if (!rule.exe && !rule.className && !rule.title)
+            Fail(place + " has no Exe, Class or Title", number);
         if (!hasAction) Fail(place + " has no Action", number);
         return rule;
     }
@@ -157,9 +166,12 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L
 
 const wchar_t* RuleActionName(RuleAction action) {
     switch (action) {
-        case RuleAction::Maximize: return L"Maximize";
-        case RuleAction::MaximizeOnly: return L"MaximizeOnly";
-        case RuleAction::Ignore: return L"Ignore";
+        case RuleAction::Maximize:
+            return L"Maximize";
+        case RuleAction::MaximizeOnly:
+            return L"MaximizeOnly";
+        case RuleAction::Ignore:
+            return L"Ignore";
     }
     return L"";
 }
@@ -167,7 +179,8 @@ const wchar_t* RuleActionName(RuleAction action) {
 std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    for (const RuleAction action : {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
+    for (const RuleAction action :
+         {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
         if (EqualsIgnoringCase(text, RuleActionName(action))) return action;
     }
     return std::nullopt;
@@ -206,8 +219,8 @@ const std::wstring& LazyExecutableName::Get() {
     return FName;
 }
 
-RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
-                           LazyExecutableName& exe) {
+RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
+                           std::wstring_view className, LazyExecutableName& exe) {
     for (std::size_t i = 0; i < rules.rules.size(); ++i) {
         const Rule& rule = rules.rules[i];
         if (rule.className && !WildcardMatch(*rule.className, className)) continue;

@@ -66,7 +66,8 @@ struct RuleSet {
 // names the settings file and, for a rule, its number.
 class ERuleError : public settings::ESettingsError {
 public:
-    ERuleError(const std::string& message, int rule) : settings::ESettingsError(message), FRule(rule) {}
+    ERuleError(const std::string& message, int rule)
+        : settings::ESettingsError(message), FRule(rule) {}
     // 1 for the first Rule element; 0 when no rule is to blame.
     int RuleNumber() const { return FRule; }
 
@@ -91,7 +92,8 @@ std::wstring ExecutableFileName(std::wstring_view path);
 class LazyExecutableName {
 public:
     // lookup gives the executable's path (empty when it cannot be told).
-    explicit LazyExecutableName(std::function<std::wstring()> lookup) : FLookup(std::move(lookup)) {}
+    explicit LazyExecutableName(std::function<std::wstring()> lookup)
+        : FLookup(std::move(lookup)) {}
     // For a path the caller has already looked up.
     static LazyExecutableName Known(std::wstring_view path);
 
@@ -116,8 +118,8 @@ struct RuleDecision {
 // the usual behaviour. Within a rule the class and title are tested first,
 // so the executable is looked up only when a rule naming one still could
 // match, and at most once.
-RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
-                           LazyExecutableName& exe);
+RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
+                           std::wstring_view className, LazyExecutableName& exe);
 
 // The rules in force and the settings file they come from: reads the file
 // again only when its stamp (one file query) differs from the one seen last.
@@ -129,9 +131,9 @@ public:
 
     // Queries the stamp (one file query) and reads the rules on the first
     // call, and after a change once the stamp is the same at two calls in a
-    // row, so a file still being written is not read. No file means no rules. When the file cannot be read or
-    // holds something broken, the rules read before stay in force and the
-    // error's text is returned, once for that stamp.
+    // row, so a file still being written is not read. No file means no rules. When the file cannot
+    // be read or holds something broken, the rules read before stay in force and the error's text
+    // is returned, once for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
     // Runs pelnora's own save of the file. When the rules were current
     // before it, the stamp after it is taken as seen, so the save causes no

@@ -20,7 +20,8 @@ CodePoint Decode(std::wstring_view s, std::size_t i) {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < s.size()) {
             const auto low = static_cast<std::uint32_t>(s[i + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF)
-                return {static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)), i + 2};
+                return {static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)),
+                        i + 2};
         }
     }
     return {static_cast<char32_t>(unit), i + 1};
@@ -34,26 +35,54 @@ constexpr char32_t OddCapital(char32_t c) { return (c & 1) ? c + 1 : c; }
 char32_t FoldGreek(char32_t c) {
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
     switch (c) {
-        case 0x386: return 0x3AC;
-        case 0x388: case 0x389: case 0x38A: return c + 0x25;
-        case 0x38C: return 0x3CC;
-        case 0x38E: case 0x38F: return c + 0x3F;
-        case 0x3C2: return 0x3C3;  // final sigma
-        case 0x370: case 0x372: case 0x376: return c + 1;
-        case 0x37F: return 0x3F3;
-        case 0x3CF: return 0x3D7;
-        case 0x3D0: return 0x3B2;
-        case 0x3D1: return 0x3B8;
-        case 0x3D5: return 0x3C6;
-        case 0x3D6: return 0x3C0;
-        case 0x3F0: return 0x3BA;
-        case 0x3F1: return 0x3C1;
-        case 0x3F4: return 0x3B8;
-        case 0x3F5: return 0x3B5;
-        case 0x3F7: case 0x3FA: return c + 1;
-        case 0x3F9: return 0x3F2;
-        case 0x3FD: case 0x3FE: case 0x3FF: return c - 0x82;
-        default: break;
+        case 0x386:
+            return 0x3AC;
+        case 0x388:
+        case 0x389:
+        case 0x38A:
+            return c + 0x25;
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+        case 0x38F:
+            return c + 0x3F;
+        case 0x3C2:
+            return 0x3C3;  // final sigma
+        case 0x370:
+        case 0x372:
+        case 0x376:
+            return c + 1;
+        case 0x37F:
+            return 0x3F3;
+        case 0x3CF:
+            return 0x3D7;
+        case 0x3D0:
+            return 0x3B2;
+        case 0x3D1:
+            return 0x3B8;
+        case 0x3D5:
+            return 0x3C6;
+        case 0x3D6:
+            return 0x3C0;
+        case 0x3F0:
+            return 0x3BA;
+        case 0x3F1:
+            return 0x3C1;
+        case 0x3F4:
+            return 0x3B8;
+        case 0x3F5:
+            return 0x3B5;
+        case 0x3F7:
+        case 0x3FA:
+            return c + 1;
+        case 0x3F9:
+            return 0x3F2;
+        case 0x3FD:
+        case 0x3FE:
+        case 0x3FF:
+            return c - 0x82;
+        default:
+            break;
     }
     if (c >= 0x3D8 && c <= 0x3EF) return EvenCapital(c);
     return c;
@@ -89,9 +118,9 @@ char32_t FoldCase(char32_t c) {
     if (c < 0x180) return FoldLatinExtendedA(c);
     if (c >= 0x370 && c < 0x400) return FoldGreek(c);
     if (c >= 0x400 && c < 0x530) return FoldCyrillic(c);
-    if (c >= 0x531 && c <= 0x556) return c + 0x30;  // Armenian
-    if (c == 0x212A) return U'k';                    // Kelvin sign
-    if (c == 0x212B) return 0xE5;                    // Angstrom sign
+    if (c >= 0x531 && c <= 0x556) return c + 0x30;    // Armenian
+    if (c == 0x212A) return U'k';                     // Kelvin sign
+    if (c == 0x212B) return 0xE5;                     // Angstrom sign
     if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;  // full-width Latin
     return c;
 }

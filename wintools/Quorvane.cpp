@@ -15,7 +15,6 @@ namespace pelnora::wintools {
 using platform::Metric;
 using platform::Point;
 
-
 namespace {
 
 constexpr std::int32_t kParkedPosition = -32000;
@@ -49,7 +48,6 @@ constexpr std::array<ExclusionRow, 6> kExclusions{{
 
 constexpr std::array<int, 6> kSpecialFolders{0x05, 0x1A, 0x1C, 0x23, 0x27, 0x2E};
 constexpr int kAppDataIndex = 1;
-
 
 // The file name of a path: the text after its last backslash or colon.
 std::wstring FileNamePart(const std::wstring& path) {
@@ -91,8 +89,7 @@ bool GetWindowBounds(Platform& p, WindowHandle h, Rect& out) {
 namespace {
 
 // Wide arithmetic, so that no corner of an extreme rectangle wraps around.
-bool IsOffScreenWide(Platform& p, std::int64_t l, std::int64_t t, std::int64_t w,
-                     std::int64_t h) {
+bool IsOffScreenWide(Platform& p, std::int64_t l, std::int64_t t, std::int64_t w, std::int64_t h) {
     // Corners first, then the centre; C++ division truncates toward zero.
     const std::array<std::array<std::int64_t, 2>, 5> points{{
         {l, t},
@@ -155,7 +152,6 @@ TargetCheck CheckTargetWindowShape(Platform& p, WindowHandle h) {
     return TargetCheck::Target;
 }
 
-
 // Whether a row that names an executable has this title and class.
 bool ExclusionNeedsPath(const std::wstring& title, const std::wstring& className) {
     return std::ranges::any_of(kExclusions, [&](const auto& row) {
@@ -171,8 +167,8 @@ std::wstring WindowExecutablePath(Platform& p, WindowHandle h) {
     return path;
 }
 
-TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
-                              std::wstring& title, std::wstring& className) {
+TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
+                              std::wstring& className) {
     if (const TargetCheck shape = CheckTargetWindowShape(p, h); shape != TargetCheck::Target) {
         return shape;
     }
@@ -211,8 +207,8 @@ int FindExclusionRow(const std::wstring& title, const std::wstring& className,
     return 0;
 }
 
-void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title,
-                         std::wstring& className, std::wstring& path) {
+void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title, std::wstring& className,
+                         std::wstring& path) {
     title.clear();
     className.clear();
     std::wstring found;

@@ -52,15 +52,15 @@ enum class TargetCheck {
     NotNormal,
     Disabled,
     NoBounds,
-    OutOfRange,   // left or top beyond +-9999
-    TooLow,       // shorter than a caption button
-    TooNarrow,    // narrower than a caption button
-    Excluded,     // a row of the window exclusion table
+    OutOfRange,  // left or top beyond +-9999
+    TooLow,      // shorter than a caption button
+    TooNarrow,   // narrower than a caption button
+    Excluded,    // a row of the window exclusion table
 };
 // The out-texts are written only when the identity step is reached (every
 // cheaper test passed); otherwise they keep what the caller left in them.
-TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path,
-                              std::wstring& title, std::wstring& className);
+TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
+                              std::wstring& className);
 bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
                     std::wstring& className);
 // The executable path of the window's process as the identity step takes
@@ -79,8 +79,8 @@ int FindExclusionRow(const std::wstring& title, const std::wstring& className,
 
 // Cleaned title and class name, and the executable path in long form when
 // the file exists on a ready drive. All empty for a hidden or untitled window.
-void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title,
-                         std::wstring& className, std::wstring& path);
+void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title, std::wstring& className,
+                         std::wstring& path);
 
 // The text up to its first NUL, without trailing characters of code 32 or
 // below.

@@ -43,17 +43,20 @@ void CallHook(std::uint32_t event, WindowHandle hwnd) {
 // A desktop with one monitor, one ordinary window of a process whose image
 // lies on C:, the two forms, and the hook installed.
 struct World {
-    World() : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
+    World()
+        : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
         f.system.AddFile(L"C:\\Program Files\\Editor\\editor.exe");
         f.system.AddProcess(7, L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
         window = f.desktop.AddWindow({.title = L"Untitled - Editor", .processId = 7});
-        child = f.desktop.AddWindow(
-            {.parent = window, .style = kWsChild | platform::kWsVisible, .title = L"OK", .processId = 7});
-        narrow = f.desktop.AddWindow(
-            {.title = L"Narrow", .rect = {100, 100, 110, 400}, .processId = 7});
+        child = f.desktop.AddWindow({.parent = window,
+                                     .style = kWsChild | platform::kWsVisible,
+                                     .title = L"OK",
+                                     .processId = 7});
+        narrow =
+            f.desktop.AddWindow({.title = L"Narrow", .rect = {100, 100, 110, 400}, .processId = 7});
         for (int i = 0; i < 4; ++i) {
             editor.MLeft[i] = 10;
             editor.MTop[i] = 10;
@@ -63,9 +66,7 @@ struct World {
         form.AttachEditor(&editor);
         form.Hook.InstallWinEventHook();
     }
-    ~World() {
-        form.Hook.RemoveWinEventHook();
-    }
+    ~World() { form.Hook.RemoveWinEventHook(); }
     // Puts the window back as it was before it was maximized.
     void Restore() {
         FakeWindow* w = f.desktop.Window(window);
@@ -121,7 +122,8 @@ void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
         benchmark::DoNotOptimize(
             wintools::IsTargetWindow(world.f.platform, world.window, path, title, className));
     }
-    if (path != L"C:\\Program Files\\Editor\\editor.exe") state.SkipWithError("identity not reached");
+    if (path != L"C:\\Program Files\\Editor\\editor.exe")
+        state.SkipWithError("identity not reached");
 }
 
 // The whole road of a new window's create event: dispatch, qualification,

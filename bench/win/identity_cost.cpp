@@ -76,7 +76,8 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!::CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &pi)) {
         return 1;
     }
     HWND window = nullptr;
@@ -125,12 +126,14 @@ int wmain(int argc, wchar_t** argv) {
         {"identity.image_path", [&] { wintools::GetWindowProcessImagePath(system, h); }},
         {"identity.image_path.load_and_free_psapi",
          [&] { system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) + L"Psapi.dll"); }},
-        {"identity.image_path.open_process", [&] { system.OpenProcess(system.WindowProcessId(h)); }},
+        {"identity.image_path.open_process",
+         [&] { system.OpenProcess(system.WindowProcessId(h)); }},
         {"identity.image_path.dos_devices",
          [&] {
              const std::uint32_t drives = system.LogicalDrives();
              for (int i = 0; i < 26; ++i) {
-                 if (drives & (1u << i)) system.DosDeviceName({static_cast<wchar_t>(L'A' + i), L':'});
+                 if (drives & (1u << i))
+                     system.DosDeviceName({static_cast<wchar_t>(L'A' + i), L':'});
              }
          }},
         {"identity.existing_file", [&] { wintools::IsExistingFile(system, image); }},
@@ -139,7 +142,8 @@ int wmain(int argc, wchar_t** argv) {
         {"(psapi kept loaded)",
          [&] {
              if (!psapi) {
-                 psapi = system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) + L"Psapi.dll");
+                 psapi = system.LoadLibraryFrom(wintools::GetSystemDirectoryPath(system) +
+                                                L"Psapi.dll");
              }
          }},
         {"identity.image_path, psapi kept loaded",
@@ -176,7 +180,8 @@ int wmain(int argc, wchar_t** argv) {
                     us[std::min(us.size() - 1, us.size() * 95 / 100)]);
     }
     ::PostMessageW(window, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+    if (::WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0)
+        ::TerminateProcess(pi.hProcess, 1);
     ::CloseHandle(pi.hProcess);
     ::CloseHandle(pi.hThread);
     return 0;

@@ -52,8 +52,8 @@ struct Probe {
     double made = 0;         // the control made too
     double maximized = 0;    // first WM_SIZE with SIZE_MAXIMIZED; 0: not yet
     double lastMaximized = 0;
-    int maximizations = 0;   // changes into the maximized state
-    int positionChanges = 0; // WM_WINDOWPOSCHANGED while maximized
+    int maximizations = 0;    // changes into the maximized state
+    int positionChanges = 0;  // WM_WINDOWPOSCHANGED while maximized
     bool isMaximized = false;
 };
 
@@ -200,9 +200,8 @@ public:
     bool Stop() {
         if (pi_.hProcess == nullptr) return true;
         if (window_ != nullptr) ::PostMessageW(window_, WM_CLOSE, 0, 0);
-        const bool ended = PumpUntil(10000, [&] {
-            return ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0;
-        });
+        const bool ended = PumpUntil(
+            10000, [&] { return ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; });
         if (!ended) {
             ::TerminateProcess(pi_.hProcess, 1);
             ::WaitForSingleObject(pi_.hProcess, 5000);
@@ -266,7 +265,8 @@ int Latency(int count) {
         } else {
             ++missed;
             std::printf("latency.missed_window=%d visible=%d zoomed=%d\n", i,
-                        ::IsWindowVisible(probe.window) != FALSE, ::IsZoomed(probe.window) != FALSE);
+                        ::IsWindowVisible(probe.window) != FALSE,
+                        ::IsZoomed(probe.window) != FALSE);
         }
         // The maximizer's last calls for this window finish before the next.
         PumpFor(30);
@@ -436,7 +436,8 @@ Counters Read(const Subject& subject) {
             if (pid == c->pid) {
                 ++c->n;
                 ::EnumChildWindows(
-                    hwnd, [](HWND, LPARAM lp2) -> BOOL {
+                    hwnd,
+                    [](HWND, LPARAM lp2) -> BOOL {
                         ++reinterpret_cast<Count*>(lp2)->n;
                         return TRUE;
                     },
@@ -606,8 +607,9 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 0; i < 300 && !warm && first.window != nullptr; ++i) {
             warm = PumpUntil(100, [&] { return first.maximized != 0; });
             if (!warm) {
-                ::CreateWindowExW(0, L"BUTTON", L"again", WS_CHILD | WS_VISIBLE, 10, 40 + i % 200, 80,
-                                  24, first.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                ::CreateWindowExW(0, L"BUTTON", L"again", WS_CHILD | WS_VISIBLE, 10, 40 + i % 200,
+                                  80, 24, first.window, nullptr, ::GetModuleHandleW(nullptr),
+                                  nullptr);
             }
         }
         Print("warm_up_ms", NowMs() - first.created);

@@ -24,7 +24,9 @@ public:
 
     // The file's content, or nothing when there is no such file.
     std::optional<std::string> Content(const std::wstring& path) const;
-    void SetContent(const std::wstring& path, std::string bytes) { files_[path] = std::move(bytes); }
+    void SetContent(const std::wstring& path, std::string bytes) {
+        files_[path] = std::move(bytes);
+    }
     void Remove(const std::wstring& path) { files_.erase(path); }
     std::size_t FileCount() const { return files_.size(); }
 

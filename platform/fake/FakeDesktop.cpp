@@ -25,19 +25,17 @@ std::int32_t Clamp32(std::int64_t v) {
 }
 
 std::int64_t OverlapArea(const Rect& a, const Rect& b) {
-    const std::int64_t w =
-        std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
-    const std::int64_t h =
-        std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+    const std::int64_t w = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+    const std::int64_t h = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
     return (w > 0 && h > 0) ? w * h : 0;
 }
 
 // Squared distance between two rectangles that do not overlap.
 std::int64_t GapSquared(const Rect& a, const Rect& b) {
-    const std::int64_t dx = std::max<std::int64_t>(
-        {0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
-    const std::int64_t dy = std::max<std::int64_t>(
-        {0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
+    const std::int64_t dx =
+        std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
+    const std::int64_t dy =
+        std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
     return dx * dx + dy * dy;
 }
 
@@ -52,8 +50,8 @@ std::ostream& operator<<(std::ostream& os, const WindowCall& call) {
 }
 
 FakeDesktop::FakeDesktop()
-    : metrics_{{Metric::CxSize, 18}, {Metric::CySize, 18}, {Metric::CxFrame, 4},
-               {Metric::CyFrame, 4}} {}
+    : metrics_{
+          {Metric::CxSize, 18}, {Metric::CySize, 18}, {Metric::CxFrame, 4}, {Metric::CyFrame, 4}} {}
 
 WindowHandle FakeDesktop::AddWindow(FakeWindow w) {
     if (w.handle == 0) {
@@ -256,51 +254,50 @@ void FakeDesktop::Apply(Entry& entry, const WindowCall& call) {
     const int command = call.command;
     const bool wasNormal = !w.minimized && !w.maximized;
     switch (command) {
-    case kSwHide:
-        w.visible = false;
-        break;
-    case kSwShowMaximized: {
-        if (wasNormal) e->restore = w.rect;
-        const Rect from = w.minimized ? e->restore : w.rect;
-        if (const MonitorInfo* m = Monitor(NearestMonitor(from))) {
-            const int fx = SystemMetric(Metric::CxFrame);
-            const int fy = SystemMetric(Metric::CyFrame);
-            w.rect = Rect{Clamp32(std::int64_t{m->workArea.left} - fx),
-                          Clamp32(std::int64_t{m->workArea.top} - fy),
-                          Clamp32(std::int64_t{m->workArea.right} + fx),
-                          Clamp32(std::int64_t{m->workArea.bottom} + fy)};
+        case kSwHide:
+            w.visible = false;
+            break;
+        case kSwShowMaximized: {
+            if (wasNormal) e->restore = w.rect;
+            const Rect from = w.minimized ? e->restore : w.rect;
+            if (const MonitorInfo* m = Monitor(NearestMonitor(from))) {
+                const int fx = SystemMetric(Metric::CxFrame);
+                const int fy = SystemMetric(Metric::CyFrame);
+                w.rect = Rect{Clamp32(std::int64_t{m->workArea.left} - fx),
+                              Clamp32(std::int64_t{m->workArea.top} - fy),
+                              Clamp32(std::int64_t{m->workArea.right} + fx),
+                              Clamp32(std::int64_t{m->workArea.bottom} + fy)};
+            }
+            w.visible = true;
+            w.minimized = false;
+            w.maximized = true;
+            break;
         }
-        w.visible = true;
-        w.minimized = false;
-        w.maximized = true;
-        break;
-    }
-    case kSwShowMinimized:
-    case kSwMinimize:
-    case kSwShowMinNoActive:
-        if (wasNormal) e->restore = w.rect;
-        w.rect = Rect{kParked, kParked, kParked + kMinimizedWidth, kParked + kMinimizedHeight};
-        w.minimized = true;
-        w.maximized = false;
-        if (command != kSwMinimize) w.visible = true;
-        break;
-    case kSwShowNormal:
-    case kSwRestore:
-        if (!wasNormal) w.rect = e->restore;
-        w.visible = true;
-        w.minimized = false;
-        w.maximized = false;
-        break;
-    case kSwShow:
-    case kSwShowNoActivate:
-    case kSwShowNa:
-        w.visible = true;
-        break;
-    default:
-        break;
+        case kSwShowMinimized:
+        case kSwMinimize:
+        case kSwShowMinNoActive:
+            if (wasNormal) e->restore = w.rect;
+            w.rect = Rect{kParked, kParked, kParked + kMinimizedWidth, kParked + kMinimizedHeight};
+            w.minimized = true;
+            w.maximized = false;
+            if (command != kSwMinimize) w.visible = true;
+            break;
+        case kSwShowNormal:
+        case kSwRestore:
+            if (!wasNormal) w.rect = e->restore;
+            w.visible = true;
+            w.minimized = false;
+            w.maximized = false;
+            break;
+        case kSwShow:
+        case kSwShowNoActivate:
+        case kSwShowNa:
+            w.visible = true;
+            break;
+        default:
+            break;
     }
 }
-
 
 WindowHandle FakeDesktop::ForegroundWindow() { return foreground_; }
 

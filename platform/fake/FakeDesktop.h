@@ -71,7 +71,7 @@ struct WindowCall {
     enum class Kind { Show, Move };
     Kind kind = Kind::Show;
     WindowHandle window = 0;
-    int command = 0;  // Show
+    int command = 0;                               // Show
     int left = 0, top = 0, width = 0, height = 0;  // Move
 
     static WindowCall Show(WindowHandle h, int command) {
@@ -183,7 +183,7 @@ public:
 private:
     struct Entry {
         FakeWindow window;
-        Rect restore;  // the rectangle before minimizing or maximizing
+        Rect restore;                   // the rectangle before minimizing or maximizing
         std::vector<WindowCall> queue;  // posted while the program hung
     };
     void Apply(Entry& e, const WindowCall& call);

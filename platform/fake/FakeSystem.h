@@ -19,9 +19,9 @@ namespace pelnora::platform::fake {
 
 // A process as OpenProcess and GetProcessImageFileNameW see it.
 struct FakeProcess {
-    std::wstring imagePath;  // device form, e.g. L"\\Device\\HarddiskVolume1\\x\\app.exe"
+    std::wstring imagePath;     // device form, e.g. L"\\Device\\HarddiskVolume1\\x\\app.exe"
     bool accessDenied = false;  // OpenProcess refuses
-    bool exited = false;  // still opens, but the image path can no longer be read
+    bool exited = false;        // still opens, but the image path can no longer be read
 };
 
 struct SystemCounts {

@@ -43,7 +43,8 @@ public:
     std::optional<std::uint64_t> Size(const std::wstring& path) override {
         const auto native = ToNative(path);
         struct stat st {};
-        if (!native || ::stat(native->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+        if (!native || ::stat(native->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return std::nullopt;
         return static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -51,7 +52,8 @@ public:
         const auto nativeFrom = ToNative(from);
         const auto nativeTo = ToNative(to);
         if (!nativeFrom || !nativeTo) return BadName();
-        if (std::rename(nativeFrom->c_str(), nativeTo->c_str()) != 0) return ErrnoOutcome("renaming failed", errno);
+        if (std::rename(nativeFrom->c_str(), nativeTo->c_str()) != 0)
+            return ErrnoOutcome("renaming failed", errno);
         return {};
     }
 };

@@ -106,10 +106,12 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
     std::string temp;
     int fdValue = -1;
     for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
-        tempPath = path + L".~" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter) + L".tmp";
+        tempPath = path + L".~" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter) +
+                   L".tmp";
         temp = *ToNative(tempPath);
         fdValue = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fdValue < 0 && errno != EEXIST) return Failed("creating the temporary file failed", errno);
+        if (fdValue < 0 && errno != EEXIST)
+            return Failed("creating the temporary file failed", errno);
     }
     if (fdValue < 0) return Failed("creating the temporary file failed", EEXIST);
     Descriptor fd(fdValue);
@@ -119,7 +121,8 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
         ::unlink(temp.c_str());
         return outcome;
     };
-    if (!WriteAll(fd.Get(), bytes)) return abandon(Failed("writing the temporary file failed", errno));
+    if (!WriteAll(fd.Get(), bytes))
+        return abandon(Failed("writing the temporary file failed", errno));
     // Keep the permissions of the file that is replaced.
     struct stat old {};
     if (::stat(target->c_str(), &old) == 0) ::fchmod(fd.Get(), old.st_mode & 07777);
@@ -142,7 +145,9 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
     }
     // Make the rename itself durable; the content already is.
     const std::size_t slash = target->rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target->substr(0, slash);
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) ::fsync(dir.Get());
     return FileOutcome{};

@@ -6,6 +6,8 @@ namespace pelnora::platform {
 
 TFormatSettings ReadUserFormatSettings() { return TFormatSettings{}; }
 
-SystemDateParse ParseDateWithSystem(const std::wstring&, double&) { return SystemDateParse::NotADate; }
+SystemDateParse ParseDateWithSystem(const std::wstring&, double&) {
+    return SystemDateParse::NotADate;
+}
 
 }  // namespace pelnora::platform

@@ -20,11 +20,12 @@ std::function<void(const std::wstring&)>& BeforeReplaceHook() {
 FileOutcome Failed(const std::string& step, DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
     if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.'))
         text.pop_back();
     std::string message = step + ": ";
     message += text.empty() ? std::string("system error") : pelnora::WideToUtf8Lossy(text);
@@ -42,14 +43,16 @@ bool FileExists(const std::wstring& path) {
 }
 
 FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::string& bytes) {
-    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Failed("opening failed", ::GetLastError());
     const win32::UniqueHandle file(h);
     // A console, pipe or device in place of the file could block or never end.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Failed("it is not a regular file");
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return Failed("reading its size failed", ::GetLastError());
+    if (!::GetFileSizeEx(file.get(), &size))
+        return Failed("reading its size failed", ::GetLastError());
     if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
     bytes.clear();
@@ -57,9 +60,11 @@ FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::s
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return Failed("reading failed", ::GetLastError());
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+            return Failed("reading failed", ::GetLastError());
         if (got == 0) break;
-        if (bytes.size() + got > maxBytes) return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
+        if (bytes.size() + got > maxBytes)
+            return Failed("it is larger than " + std::to_string(maxBytes) + " bytes");
         bytes.append(buffer, got);
     }
     return FileOutcome{};
@@ -72,9 +77,10 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
     std::wstring temp;
     win32::UniqueHandle file;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path + L".~" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
-        const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr);
+        temp = path + L".~" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++counter) + L".tmp";
+        const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             file.reset(h);
             break;
@@ -106,7 +112,8 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
         ::DeleteFileW(temp.c_str());
         throw;
     }
-    if (!::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExW(temp.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temp.c_str());
         return Failed("replacing the file failed", error);

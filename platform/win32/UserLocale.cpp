@@ -28,7 +28,8 @@ TFormatSettings ReadUserFormatSettings() {
     f.TimePMString = LocaleText(LOCALE_S2359, f.TimePMString);
     for (int i = 0; i < 12; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        f.ShortMonthNames[index] = LocaleText(LOCALE_SABBREVMONTHNAME1 + i, f.ShortMonthNames[index]);
+        f.ShortMonthNames[index] =
+            LocaleText(LOCALE_SABBREVMONTHNAME1 + i, f.ShortMonthNames[index]);
         f.LongMonthNames[index] = LocaleText(LOCALE_SMONTHNAME1 + i, f.LongMonthNames[index]);
     }
     // The system counts the days from Monday; the settings from Sunday.

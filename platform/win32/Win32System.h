@@ -22,7 +22,8 @@ public:
     std::wstring ShellFolderPath(int csidl) override;
     bool DirectoryExists(const std::wstring& path) override;
     bool MakeDirectory(const std::wstring& path) override;
-    std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override;
+    std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(
+        const std::wstring& name) override;
 };
 
 }  // namespace pelnora::win32

@@ -26,7 +26,9 @@ const std::string kHeader = DecisionLog::kHeader;
 
 class DecisionLogTest : public ::testing::Test {
 protected:
-    DecisionLogTest() : log(files, f.desktop, kLog, [this] { return Tick(); }) { log.SetEnabled(true); }
+    DecisionLogTest() : log(files, f.desktop, kLog, [this] { return Tick(); }) {
+        log.SetEnabled(true);
+    }
 
     // Each line a millisecond later than the one before.
     LocalTime Tick() {
@@ -43,7 +45,8 @@ protected:
     int LineCount() const {
         const std::string text = Written();
         int lines = 0;
-        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2)
+            ++lines;
         return lines - (text.rfind(kHeader, 0) == 0 ? 1 : 0);
     }
 
@@ -55,14 +58,18 @@ protected:
 
 TEST_F(DecisionLogTest, OneTabSeparatedLineADecisionAfterTheHeader) {
     const WindowHandle h = 0x1A2B;
-    log.Record({h, L"Untitled - Notepad", L"Notepad", L"notepad.exe", Outcome::MaximizeRequested, 0});
+    log.Record(
+        {h, L"Untitled - Notepad", L"Notepad", L"notepad.exe", Outcome::MaximizeRequested, 0});
     log.Record({h, L"Untitled - Notepad", L"Notepad", L"", Outcome::MoveRequested, 2});
     log.Record({77, L"", L"tooltips_class32", L"", Outcome::Hidden, 0});
     EXPECT_FALSE(log.Flush());
-    EXPECT_EQ(Written(), kHeader +
-                             "2024-03-09T14:05:07.000\t6699\tUntitled - Notepad\tNotepad\tnotepad.exe\tmaximize requested\r\n"
-                             "2024-03-09T14:05:07.001\t6699\tUntitled - Notepad\tNotepad\t\tmove requested, slot 2\r\n"
-                             "2024-03-09T14:05:07.002\t77\t\ttooltips_class32\t\tleft alone: hidden\r\n");
+    EXPECT_EQ(Written(),
+              kHeader +
+                  "2024-03-09T14:05:07.000\t6699\tUntitled - "
+                  "Notepad\tNotepad\tnotepad.exe\tmaximize requested\r\n"
+                  "2024-03-09T14:05:07.001\t6699\tUntitled - Notepad\tNotepad\t\tmove requested, "
+                  "slot 2\r\n"
+                  "2024-03-09T14:05:07.002\t77\t\ttooltips_class32\t\tleft alone: hidden\r\n");
     EXPECT_EQ(kHeader, "time\thandle\ttitle\tclass\texecutable\toutcome\r\n");
 }
 
@@ -91,7 +98,9 @@ TEST(DecisionLogFormat, ControlCharactersAreEscapedAndTextIsUtf8) {
         {L"del\x7F next\x85 csi\x9B", "del\\x7F next\\x85 csi\\x9B"},
         {L"ls\u2028ps\u2029", "ls\\u2028ps\\u2029"},
         {L"C:\\path\\kept", "C:\\path\\kept"},  // backslashes stay, so names copy as they are
-        {L"\u00E9diteur \u30E1\u30E2\u5E33", "\xC3\xA9" "diteur \xE3\x83\xA1\xE3\x83\xA2\xE5\xB8\xB3"},
+        {L"\u00E9diteur \u30E1\u30E2\u5E33",
+         "\xC3\xA9"
+         "diteur \xE3\x83\xA1\xE3\x83\xA2\xE5\xB8\xB3"},
         {L"\U0001F600", "\xF0\x9F\x98\x80"},
         {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\xEF\xBF\xBDx"},  // lone surrogate
     };
@@ -116,7 +125,8 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         {Outcome::MaximizeRequested, 0, "maximize requested"},
         {Outcome::MaximizeRequestedByRule, 4, "maximize requested by rule 4"},
         {Outcome::MaximizeOnlyByRule, 2, "maximize requested without the custom size by rule 2"},
-        {Outcome::MaximizeOnlyByDefault, 0, "maximize requested without the custom size by the default"},
+        {Outcome::MaximizeOnlyByDefault, 0,
+         "maximize requested without the custom size by the default"},
         {Outcome::MoveRequested, 1, "move requested, slot 1"},
         {Outcome::Hidden, 0, "left alone: hidden"},
         {Outcome::Untitled, 0, "left alone: untitled"},
@@ -167,9 +177,12 @@ TEST(DecisionLogFormat, OutcomesOfTheWindowTestsAndTheRules) {
 
     EXPECT_EQ(OutcomeOf(RuleDecision{}), Outcome::MaximizeRequested);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 2, false}), Outcome::MaximizeRequestedByRule);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 2, false}), Outcome::MaximizeOnlyByRule);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 0, true}), Outcome::MaximizeOnlyByDefault);
+    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 2, false}),
+              Outcome::MaximizeRequestedByRule);
+    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 2, false}),
+              Outcome::MaximizeOnlyByRule);
+    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 0, true}),
+              Outcome::MaximizeOnlyByDefault);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Ignore, 3, false}), Outcome::IgnoredByRule);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Ignore, 0, true}), Outcome::IgnoredByDefault);
 }
@@ -232,9 +245,9 @@ TEST_F(DecisionLogTest, AWindowFailingTheSameWayIsLoggedOnce) {
         {a, Outcome::Hidden, 0, true},
         {a, Outcome::Hidden, 0, false},
         {a, Outcome::Hidden, 0, false},
-        {b, Outcome::Hidden, 0, true},  // another window
+        {b, Outcome::Hidden, 0, true},    // another window
         {a, Outcome::Untitled, 0, true},  // another reason
-        {a, Outcome::Hidden, 0, false},  // each reason once
+        {a, Outcome::Hidden, 0, false},   // each reason once
         {a, Outcome::MoveRequested, 1, true},
         {a, Outcome::MoveRequested, 1, false},  // the always mode's tick, again and again
         {a, Outcome::MoveRequested, 2, true},   // another slot
@@ -297,7 +310,8 @@ TEST_F(DecisionLogTest, MemoryOfVanishedWindowsIsPrunedOnceItHasDoubled) {
     for (int i = 0; i < 300; ++i) {
         live.push_back(Window());
         log.Record(Make(live.back(), Outcome::Untitled));
-        EXPECT_LE(log.RememberedCount(), std::max(DecisionLog::kMinPruneSize, 2 * (live.size() + 1)) + 1);
+        EXPECT_LE(log.RememberedCount(),
+                  std::max(DecisionLog::kMinPruneSize, 2 * (live.size() + 1)) + 1);
     }
     (void)log.Flush();
 }
@@ -305,7 +319,8 @@ TEST_F(DecisionLogTest, MemoryOfVanishedWindowsIsPrunedOnceItHasDoubled) {
 TEST_F(DecisionLogTest, AFullFileBecomesTheOldLogAndANewOneStarts) {
     files.SetContent(kOld, "older still");
     const WindowHandle h = Window();
-    const std::string line = FormatDecisionLine({2024, 3, 9, 14, 5, 7, 0}, Make(h, Outcome::Hidden));
+    const std::string line =
+        FormatDecisionLine({2024, 3, 9, 14, 5, 7, 0}, Make(h, Outcome::Hidden));
     // Exactly full after this write: no rotation yet.
     const std::string full(DecisionLog::kMaxFileBytes - line.size(), 'x');
     files.SetContent(kLog, full);
@@ -326,7 +341,8 @@ TEST_F(DecisionLogTest, AFullFileBecomesTheOldLogAndANewOneStarts) {
 TEST_F(DecisionLogTest, NeverPassesTheBoundHoweverManyLines) {
     std::uint64_t biggest = 0;
     for (int i = 0; i < 3000; ++i) {
-        log.Record({Window(), std::wstring(700, L'w'), L"Class", L"app.exe", Outcome::MaximizeRequested, 0});
+        log.Record({Window(), std::wstring(700, L'w'), L"Class", L"app.exe",
+                    Outcome::MaximizeRequested, 0});
         if (i % 20 == 0) {
             EXPECT_FALSE(log.Flush());
             biggest = std::max<std::uint64_t>(biggest, files.Size(kLog).value_or(0));
@@ -428,11 +444,14 @@ TEST_F(RealFilesTest, DecisionLogOnTheRealFileSystem) {
     platform::fake::FakeDesktop desktop;
     DecisionLog log(platform::SystemAppendFiles(), desktop, LogFileBeside(FileName()));
     log.SetEnabled(true);
-    log.Record({desktop.AddWindow({}), L"\u30E1\u30E2\u5E33", L"Notepad", L"notepad.exe", Outcome::MaximizeRequested, 0});
+    log.Record({desktop.AddWindow({}), L"\u30E1\u30E2\u5E33", L"Notepad", L"notepad.exe",
+                Outcome::MaximizeRequested, 0});
     EXPECT_FALSE(log.Flush());
     const std::string text = settings::testing::ReadBytes(folder_ / "pelnora.log");
     EXPECT_EQ(text.rfind(kHeader, 0), 0u);
-    EXPECT_TRUE(HasText(text, "\t\xE3\x83\xA1\xE3\x83\xA2\xE5\xB8\xB3\tNotepad\tnotepad.exe\tmaximize requested\r\n"));
+    EXPECT_TRUE(HasText(
+        text,
+        "\t\xE3\x83\xA1\xE3\x83\xA2\xE5\xB8\xB3\tNotepad\tnotepad.exe\tmaximize requested\r\n"));
 }
 
 TEST_F(RealFilesTest, FileStampFollowsTimeAndSize) {

@@ -127,7 +127,9 @@ public:
     }
     bool Exited() const { return exited_; }
 
-    std::uint32_t WindowProcessId(WindowHandle h) override { return Step(), real_.WindowProcessId(h); }
+    std::uint32_t WindowProcessId(WindowHandle h) override {
+        return Step(), real_.WindowProcessId(h);
+    }
     std::unique_ptr<platform::Process> OpenProcess(std::uint32_t pid) override {
         return Step(), real_.OpenProcess(pid);
     }
@@ -142,8 +144,12 @@ public:
     std::optional<std::wstring> DosDeviceName(const std::wstring& drive) override {
         return Step(), real_.DosDeviceName(drive);
     }
-    std::uint32_t SetErrorMode(std::uint32_t mode) override { return Step(), real_.SetErrorMode(mode); }
-    bool DiskFreeSpace(const std::wstring& root) override { return Step(), real_.DiskFreeSpace(root); }
+    std::uint32_t SetErrorMode(std::uint32_t mode) override {
+        return Step(), real_.SetErrorMode(mode);
+    }
+    bool DiskFreeSpace(const std::wstring& root) override {
+        return Step(), real_.DiskFreeSpace(root);
+    }
     std::wstring FullPathName(const std::wstring& path) override {
         return Step(), real_.FullPathName(path);
     }
@@ -151,14 +157,17 @@ public:
         return Step(), real_.FindFirstFileName(path);
     }
     bool FileExists(const std::wstring& path) override { return Step(), real_.FileExists(path); }
-    std::wstring ShellFolderPath(int csidl) override { return Step(), real_.ShellFolderPath(csidl); }
+    std::wstring ShellFolderPath(int csidl) override {
+        return Step(), real_.ShellFolderPath(csidl);
+    }
     bool DirectoryExists(const std::wstring& path) override {
         return Step(), real_.DirectoryExists(path);
     }
     bool MakeDirectory(const std::wstring& path) override {
         return Step(), real_.MakeDirectory(path);
     }
-    std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override {
+    std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(
+        const std::wstring& name) override {
         return Step(), real_.CreateSingleInstanceMutex(name);
     }
 
@@ -194,7 +203,8 @@ struct World {
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
         f.system.AddFile(L"C:\\Program Files\\Editor\\editor.exe", L"editor.exe");
         f.system.AddFolder(L"C:\\Program Files", L"PROGRA~1");
-        f.system.AddProcess(kAppPid, L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
+        f.system.AddProcess(kAppPid,
+                            L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
         f.system.AddFile(L"C:\\app.exe");
         f.system.AddProcess(kRootAppPid, L"\\Device\\HarddiskVolume1\\app.exe");
         editor.MLeft[0] = 20;
@@ -204,9 +214,7 @@ struct World {
         form.AttachEditor(&editor);
         form.Hook.InstallWinEventHook();
     }
-    ~World() {
-        form.Hook.RemoveWinEventHook();
-    }
+    ~World() { form.Hook.RemoveWinEventHook(); }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -313,7 +321,8 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
 TEST(EnduranceTest, AnErrorAtAnyStepOfACreateEventOrATickIsDroppedAndTheNextWindowIsHandled) {
     for (const bool tick : {false, true}) {
         for (int n = 1;; ++n) {
-            SCOPED_TRACE(::testing::Message() << (tick ? "tick" : "create event") << ", call " << n);
+            SCOPED_TRACE(::testing::Message()
+                         << (tick ? "tick" : "create event") << ", call " << n);
             World w;
             w.parts.PPChange.SetChecked(true);
             w.parts.PPAlways.SetChecked(true);
@@ -392,7 +401,8 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             w.parts.PPChange.SetChecked(row.customSize);
             const WindowHandle owner =
                 row.applicationOwner
-                    ? w.f.desktop.AddWindow({.title = L"App", .className = L"TApplication", .processId = kAppPid})
+                    ? w.f.desktop.AddWindow(
+                          {.title = L"App", .className = L"TApplication", .processId = kAppPid})
                     : 0;
             const WindowHandle h = w.AddAppWindow({.owner = owner});
             const WindowHandle control = w.AddControl(h);

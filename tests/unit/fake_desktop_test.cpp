@@ -59,8 +59,10 @@ TEST(FakeDesktop, TextsReadThroughA260CharacterBuffer) {
 
 TEST(FakeDesktop, StyleCarriesTheStateFlagsAndChildrenHideWithTheirParent) {
     FakeDesktop d;
-    const auto top = d.AddWindow({.style = kWsOverlappedWindow | kWsVisible, .visible = false,
-                                  .enabled = false, .maximized = true});
+    const auto top = d.AddWindow({.style = kWsOverlappedWindow | kWsVisible,
+                                  .visible = false,
+                                  .enabled = false,
+                                  .maximized = true});
     EXPECT_EQ(d.Style(top), kWsOverlappedWindow | kWsDisabled | kWsMaximize);
     const auto child = d.AddWindow({.parent = top, .style = kWsChild});
     const auto popup = d.AddWindow({.parent = top, .owner = top, .style = kWsPopup});

@@ -96,8 +96,8 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
         bool tickMoves;  // the always mode, once the window is maximized
     };
     const FakeWindow notepad{.className = L"Notepad", .processId = kNotepadPid};
-    const FakeWindow editor{.title = L"report.txt - Editor", .className = L"EditorFrame",
-                            .processId = kEditorPid};
+    const FakeWindow editor{
+        .title = L"report.txt - Editor", .className = L"EditorFrame", .processId = kEditorPid};
     const Row rows[] = {
         {"no rules", "", notepad, true, true, true},
         {"ignored by its executable, in any case",
@@ -118,12 +118,12 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
              Rule("<Exe>editor.exe</Exe><Action>Ignore</Action>") + "</Rules>",
          editor, true, false, false},
         {"an allow-list: listed",
-         "<Rules><Default>Ignore</Default>" + Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") +
-             "</Rules>",
+         "<Rules><Default>Ignore</Default>" +
+             Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") + "</Rules>",
          editor, true, true, true},
         {"an allow-list: not listed",
-         "<Rules><Default>Ignore</Default>" + Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") +
-             "</Rules>",
+         "<Rules><Default>Ignore</Default>" +
+             Rule("<Exe>editor.exe</Exe><Action>Maximize</Action>") + "</Rules>",
          notepad, false, false, false},
     };
     for (const Row& row : rows) {
@@ -135,8 +135,8 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
         f.desktop.ClearCalls();
         f.desktop.Fire(kEventObjectCreate, h);
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
-        const bool moved = !f.desktop.Calls().empty() &&
-                           f.desktop.Calls().back().kind == WindowCall::Kind::Move;
+        const bool moved =
+            !f.desktop.Calls().empty() && f.desktop.Calls().back().kind == WindowCall::Kind::Move;
         EXPECT_EQ(moved, row.moved);
         // Handled or left alone, it is recorded and not looked at again.
         EXPECT_GE(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(h)), 0);
@@ -155,7 +155,8 @@ TEST_F(MainFormRulesTest, AnIgnoredWindowsApplicationOwnerIsLeftAloneToo) {
     Start();
     const WindowHandle owner = f.desktop.AddWindow(
         {.title = L"App", .className = L"TApplication", .processId = kNotepadPid});
-    const WindowHandle h = AddWindow({.owner = owner, .className = L"Notepad", .processId = kNotepadPid});
+    const WindowHandle h =
+        AddWindow({.owner = owner, .className = L"Notepad", .processId = kNotepadPid});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.Calls().empty());
 }
@@ -239,9 +240,10 @@ TEST_F(MainFormRulesTest, ABrokenRuleAtStartIsShownAndWatchingStartsAllTheSame) 
 }
 
 TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
-    const std::string rules = "<Rules><Default>MaximizeOnly</Default><Log>False</Log>" +
-                              Rule("<Exe>notepad.exe</Exe><Title>*</Title><Action>Ignore</Action>") +
-                              Rule("<Class>X</Class><Action>Maximize</Action>") + "</Rules>";
+    const std::string rules =
+        "<Rules><Default>MaximizeOnly</Default><Log>False</Log>" +
+        Rule("<Exe>notepad.exe</Exe><Title>*</Title><Action>Ignore</Action>") +
+        Rule("<Class>X</Class><Action>Maximize</Action>") + "</Rules>";
     WriteSettings(rules);
     f.system.UseRealFileStamps(true);  // the saves change the real file's stamp
     const watch::RuleSet before = watch::LoadRulesFile(File());

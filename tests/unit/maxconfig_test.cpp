@@ -52,10 +52,18 @@ public:
         const Rect r = Data().rect;
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
-    void SetLeft(int left) override { Change([&](Bounds& b) { b.left = left; }); }
-    void SetTop(int top) override { Change([&](Bounds& b) { b.top = top; }); }
-    void SetWidth(int width) override { Change([&](Bounds& b) { b.width = width; }); }
-    void SetHeight(int height) override { Change([&](Bounds& b) { b.height = height; }); }
+    void SetLeft(int left) override {
+        Change([&](Bounds& b) { b.left = left; });
+    }
+    void SetTop(int top) override {
+        Change([&](Bounds& b) { b.top = top; });
+    }
+    void SetWidth(int width) override {
+        Change([&](Bounds& b) { b.width = width; });
+    }
+    void SetHeight(int height) override {
+        Change([&](Bounds& b) { b.height = height; });
+    }
     void SetCaption(const std::wstring& text) override { caption = text; }
     void UseMenuFontFace() override { menuFontFace = true; }
     void ShowModal() override {
@@ -311,8 +319,8 @@ TEST_F(MaxConfigTest, LoadReadsTheStoredTableAndASlotWithoutInitialFollowsTheWor
 TEST_F(MaxConfigTest, AValueThatCannotBeReadStopsTheLoadAtThatKey) {
     struct Row {
         const char* name;
-        std::string slot1;       // the elements of slot 1 in the file
-        bool init1;              // FInit[1] after the load
+        std::string slot1;  // the elements of slot 1 in the file
+        bool init1;         // FInit[1] after the load
         Bounds slot1Expected;
     };
     const std::string slot0 =
@@ -509,8 +517,8 @@ TEST_F(MaxConfigTest, MonitorsBeyondTheTenSlotsHaveNoSlotAndOKStoresNothing) {
         int index;
         bool has;
     };
-    for (const Row row : {Row{0, true}, Row{9, true}, Row{10, false}, Row{-1, false},
-                          Row{1000, false}}) {
+    for (const Row row :
+         {Row{0, true}, Row{9, true}, Row{10, false}, Row{-1, false}, Row{1000, false}}) {
         SCOPED_TRACE(row.index);
         Bounds slot{1, 2, 3, 4};
         EXPECT_EQ(e.form->Slot(row.index, slot), row.has);

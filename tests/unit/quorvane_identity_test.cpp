@@ -12,8 +12,8 @@ namespace pelnora::wintools {
 namespace {
 
 using platform::WindowHandle;
-using platform::fake::FakePlatform;
 using platform::fake::DiskProbe;
+using platform::fake::FakePlatform;
 using platform::fake::FakeProcess;
 using platform::fake::kSemNoOpenFileErrorBox;
 
@@ -63,20 +63,33 @@ TEST(ImagePath, DeviceFormBecomesTheFirstMatchingDriveInLetterOrder) {
     const std::wstring vol1 = L"\\Device\\HarddiskVolume1";
     const Row rows[] = {
         {"mapped by C:", {{L'C', vol1}}, vol1 + L"\\apps\\app.exe", L"C:\\apps\\app.exe"},
-        {"mapped by Z:, bit 25", {{L'C', vol1}, {L'Z', L"\\Device\\HarddiskVolume2"}},
-         L"\\Device\\HarddiskVolume2\\tmp\\x\\win.exe", L"Z:\\tmp\\x\\win.exe"},
+        {"mapped by Z:, bit 25",
+         {{L'C', vol1}, {L'Z', L"\\Device\\HarddiskVolume2"}},
+         L"\\Device\\HarddiskVolume2\\tmp\\x\\win.exe",
+         L"Z:\\tmp\\x\\win.exe"},
         {"device name must be followed by a backslash",
          {{L'C', vol1}, {L'D', L"\\Device\\HarddiskVolume10"}},
-         L"\\Device\\HarddiskVolume10\\x.exe", L"D:\\x.exe"},
-        {"first drive in letter order wins", {{L'F', vol1}, {L'E', vol1}},
-         vol1 + L"\\x.exe", L"E:\\x.exe"},
+         L"\\Device\\HarddiskVolume10\\x.exe",
+         L"D:\\x.exe"},
+        {"first drive in letter order wins",
+         {{L'F', vol1}, {L'E', vol1}},
+         vol1 + L"\\x.exe",
+         L"E:\\x.exe"},
         {"prefix compared with letter case",
-         {{L'C', vol1}}, L"\\device\\harddiskvolume1\\x.exe", L"\\device\\harddiskvolume1\\x.exe"},
-        {"no drive maps it: device form stays", {{L'C', vol1}},
-         L"\\Device\\HarddiskVolume9\\x.exe", L"\\Device\\HarddiskVolume9\\x.exe"},
-        {"drive without device name is passed over", {{L'C', L""}, {L'D', vol1}},
-         vol1 + L"\\x.exe", L"D:\\x.exe"},
-        {"a drive that is not ready still maps", {{L'C', vol1, false}}, vol1 + L"\\x.exe",
+         {{L'C', vol1}},
+         L"\\device\\harddiskvolume1\\x.exe",
+         L"\\device\\harddiskvolume1\\x.exe"},
+        {"no drive maps it: device form stays",
+         {{L'C', vol1}},
+         L"\\Device\\HarddiskVolume9\\x.exe",
+         L"\\Device\\HarddiskVolume9\\x.exe"},
+        {"drive without device name is passed over",
+         {{L'C', L""}, {L'D', vol1}},
+         vol1 + L"\\x.exe",
+         L"D:\\x.exe"},
+        {"a drive that is not ready still maps",
+         {{L'C', vol1, false}},
+         vol1 + L"\\x.exe",
          L"C:\\x.exe"},
         {"no drives at all", {}, vol1 + L"\\x.exe", vol1 + L"\\x.exe"},
     };
@@ -114,16 +127,31 @@ TEST(ImagePath, EveryFailureGivesAnEmptyPathAndReleasesEverything) {
     const std::wstring image = L"\\Device\\HarddiskVolume1\\x.exe";
     const std::wstring tooLong = L"\\" + std::wstring(259, L'x');
     const Row rows[] = {
-        {"access refused", {.imagePath = image, .accessDenied = true}, true, true,
-         L"C:\\windows\\system32", false, 0},
-        {"handle names no window", {.imagePath = image}, true, true, L"C:\\windows\\system32",
-         true, 0},
+        {"access refused",
+         {.imagePath = image, .accessDenied = true},
+         true,
+         true,
+         L"C:\\windows\\system32",
+         false,
+         0},
+        {"handle names no window",
+         {.imagePath = image},
+         true,
+         true,
+         L"C:\\windows\\system32",
+         true,
+         0},
         {"Psapi.dll does not load", {.imagePath = image}, false, true},
         {"Psapi.dll lacks the export", {.imagePath = image}, true, false},
         {"process exited: image unreadable", {.imagePath = image, .exited = true}},
         {"image path of 260 characters", {.imagePath = tooLong}},
-        {"system folder unknown: nothing loaded by bare name", {.imagePath = image}, true, true,
-         L"", false, 0},
+        {"system folder unknown: nothing loaded by bare name",
+         {.imagePath = image},
+         true,
+         true,
+         L"",
+         false,
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,8 +298,8 @@ protected:
         f.system.AddProcess(1, L"\\Device\\HarddiskVolume1\\PROGRA~1\\EDITOR.EXE");
         f.system.AddProcess(2, L"\\Device\\CdRom0\\SETUPP~1\\setup.exe");
         f.system.AddProcess(3, L"\\Device\\Mup\\server\\share\\tool.exe");
-        f.system.AddProcess(4, FakeProcess{.imagePath = L"\\Device\\HarddiskVolume1\\x.exe",
-                                .accessDenied = true});
+        f.system.AddProcess(
+            4, FakeProcess{.imagePath = L"\\Device\\HarddiskVolume1\\x.exe", .accessDenied = true});
     }
 
     struct Result {

@@ -60,8 +60,9 @@ TEST_F(WindowTests, FindTopLevelWindowStopsAtFirstParentedCaptionedVisibleWindow
         const auto middle = g.desktop.AddWindow(
             {.parent = top, .style = row.middleStyle, .visible = row.middleVisible});
         const auto child = g.desktop.AddWindow({.parent = middle, .style = row.childStyle});
-        const WindowHandle expected =
-            row.expect == Self ? child : row.expect == Middle ? middle : top;
+        const WindowHandle expected = row.expect == Self     ? child
+                                      : row.expect == Middle ? middle
+                                                             : top;
         EXPECT_EQ(FindTopLevelWindow(g.platform, child), expected);
     }
 }
@@ -153,9 +154,13 @@ TEST_F(WindowTests, CheckNormalWindowNamesTheFirstFailedStep) {
     const Row rows[] = {
         {"ordinary", {}, true, NormalCheck::Normal},
         {"Program Manager", {.title = L"Program Manager"}, false, NormalCheck::ProgramManager},
-        {"Program Manager even when hidden", {.title = L"Program Manager", .visible = false}, false,
+        {"Program Manager even when hidden",
+         {.title = L"Program Manager", .visible = false},
+         false,
          NormalCheck::ProgramManager},
-        {"Program Manager with a trailing blank", {.title = L"Program Manager "}, true,
+        {"Program Manager with a trailing blank",
+         {.title = L"Program Manager "},
+         true,
          NormalCheck::Normal},
         {"program manager in other case", {.title = L"program manager"}, true, NormalCheck::Normal},
         {"hidden", {.visible = false}, false, NormalCheck::Hidden},
@@ -163,11 +168,17 @@ TEST_F(WindowTests, CheckNormalWindowNamesTheFirstFailedStep) {
         {"minimized", {.minimized = true}, false, NormalCheck::Minimized},
         {"off every monitor, flag set", {.rect = offEveryMonitor}, true, NormalCheck::OffScreen},
         {"off every monitor, flag clear", {.rect = offEveryMonitor}, false, NormalCheck::Normal},
-        {"maximized off every monitor, flag set", {.rect = offEveryMonitor, .maximized = true},
-         true, NormalCheck::Normal},
-        {"parked but not minimized, flag set", {.rect = {-32000, -32000, -31840, -31972}}, true,
+        {"maximized off every monitor, flag set",
+         {.rect = offEveryMonitor, .maximized = true},
+         true,
+         NormalCheck::Normal},
+        {"parked but not minimized, flag set",
+         {.rect = {-32000, -32000, -31840, -31972}},
+         true,
          NormalCheck::NoBounds},
-        {"parked but not minimized, flag clear", {.rect = {-32000, -32000, -31840, -31972}}, false,
+        {"parked but not minimized, flag clear",
+         {.rect = {-32000, -32000, -31840, -31972}},
+         false,
          NormalCheck::Normal},
     };
     for (const auto& row : rows) {
@@ -195,15 +206,16 @@ TEST_F(WindowTests, CheckTargetWindowLimitsPositionAndSize) {
         {"left -10000", {-10000, 0, -9500, 500}, TargetCheck::OutOfRange},
         {"top 10000", {0, 10000, 500, 10500}, TargetCheck::OutOfRange},
         {"top -10000", {0, -10000, 500, -9500}, TargetCheck::OutOfRange},
-        {"left 9999 and 5000 wide: right is not limited", {9999, 0, 14999, 500},
+        {"left 9999 and 5000 wide: right is not limited",
+         {9999, 0, 14999, 500},
          TargetCheck::Target},
         {"exactly a caption button", {0, 0, 18, 18}, TargetCheck::Target},
         {"one pixel too low", {0, 0, 18, 17}, TargetCheck::TooLow},
         {"one pixel too narrow", {0, 0, 17, 18}, TargetCheck::TooNarrow},
         {"inverted rectangle", {500, 500, 0, 0}, TargetCheck::TooLow},
-        {"off every monitor but within the limits", {3000, 3000, 3500, 3400},
-         TargetCheck::Target},
-        {"parked at -32000 without being minimized", {-32000, -32000, -31840, -31972},
+        {"off every monitor but within the limits", {3000, 3000, 3500, 3400}, TargetCheck::Target},
+        {"parked at -32000 without being minimized",
+         {-32000, -32000, -31840, -31972},
          TargetCheck::NoBounds},
     };
     for (const auto& row : rows) {
@@ -235,10 +247,10 @@ TEST_F(WindowTests, IdentityStepIsNotReachedForAWindowFailingACheapStep) {
     const Row rows[] = {
         {"not normal", {.visible = false, .processId = 7}, TargetCheck::NotNormal},
         {"disabled", {.enabled = false, .processId = 7}, TargetCheck::Disabled},
-        {"no bounds", {.rect = {-32000, -32000, -31840, -31972}, .processId = 7},
+        {"no bounds",
+         {.rect = {-32000, -32000, -31840, -31972}, .processId = 7},
          TargetCheck::NoBounds},
-        {"out of range", {.rect = {10000, 0, 10500, 500}, .processId = 7},
-         TargetCheck::OutOfRange},
+        {"out of range", {.rect = {10000, 0, 10500, 500}, .processId = 7}, TargetCheck::OutOfRange},
         {"too low", {.rect = {0, 0, 100, 17}, .processId = 7}, TargetCheck::TooLow},
         {"too narrow", {.rect = {0, 0, 17, 100}, .processId = 7}, TargetCheck::TooNarrow},
     };
@@ -297,33 +309,33 @@ TEST_F(WindowTests, ExclusionTableMatchesCleanedTitleClassAndExecutable) {
         {"Drag with a leading blank", L" Drag", L"SysDragImage", app, 0},
         {"drag in other case", L"drag", L"SysDragImage", app, 0},
         {"start button of explorer", start, L"Button", explorer, 3},
-        {"start button, EXPLORER.EXE in mixed case",
-         start, L"Button", L"\\Device\\HarddiskVolume1\\other\\ExPlOrEr.ExE", 3},
-        {"start button, explorer in an unmapped volume",
-         start, L"Button", L"\\Device\\HarddiskVolume9\\explorer.exe", 3},
+        {"start button, EXPLORER.EXE in mixed case", start, L"Button",
+         L"\\Device\\HarddiskVolume1\\other\\ExPlOrEr.ExE", 3},
+        {"start button, explorer in an unmapped volume", start, L"Button",
+         L"\\Device\\HarddiskVolume9\\explorer.exe", 3},
         {"start button of another executable", start, L"Button", app, 0},
-        {"start button of explorer2.exe",
-         start, L"Button", L"\\Device\\HarddiskVolume1\\Windows\\explorer.exe2", 0},
+        {"start button of explorer2.exe", start, L"Button",
+         L"\\Device\\HarddiskVolume1\\Windows\\explorer.exe2", 0},
         {"start button, process refuses access", start, L"Button", L"", 0},
         {"start button, class in other case", start, L"button", explorer, 0},
-        {"start menu", L"\u30B9\u30BF\u30FC\u30C8 \u30E1\u30CB\u30E5\u30FC", L"DV2ControlHost",
-         app, 4},
+        {"start menu", L"\u30B9\u30BF\u30FC\u30C8 \u30E1\u30CB\u30E5\u30FC", L"DV2ControlHost", app,
+         4},
         {"start menu with an ideographic space",
          L"\u30B9\u30BF\u30FC\u30C8\u3000\u30E1\u30CB\u30E5\u30FC", L"DV2ControlHost", app, 0},
         {"networks tooltip", L"View Available Networks (Tooltip)", L"VANUITooltip", app, 5},
         {"jump list", L"\u30B8\u30E3\u30F3\u30D7 \u30EA\u30B9\u30C8", L"DV2ControlHost", app, 6},
         {"jump list without its blank", L"\u30B8\u30E3\u30F3\u30D7\u30EA\u30B9\u30C8",
          L"DV2ControlHost", app, 0},
-        {"start with a hyphen for the long-vowel mark", L"\u30B9\u30BF-\u30C8", L"Button",
-         explorer, 0},
+        {"start with a hyphen for the long-vowel mark", L"\u30B9\u30BF-\u30C8", L"Button", explorer,
+         0},
     };
     f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
     std::uint32_t pid = 100;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ++pid;
-        f.system.AddProcess(
-            pid, FakeProcess{.imagePath = row.image, .accessDenied = row.image.empty()});
+        f.system.AddProcess(pid,
+                            FakeProcess{.imagePath = row.image, .accessDenied = row.image.empty()});
         const auto h = Add({.title = row.title, .className = row.className, .processId = pid});
         std::wstring path, title, className;
         EXPECT_EQ(CheckTargetWindow(p, h, path, title, className),
@@ -376,14 +388,22 @@ TEST(MonitorIndex, GetMonitorIndexOfWindowGivesTheListPositionOfTheLargestShare)
     const Row rows[] = {
         {"single monitor", {{0, 0, 1280, 800}}, {100, 100, 500, 500}, 0},
         {"single monitor, window off it", {{0, 0, 1280, 800}}, {5000, 5000, 5100, 5100}, 0},
-        {"spans two, mostly the second", {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
-         {1200, 100, 1800, 500}, 1},
-        {"spans two, mostly the first", {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
-         {700, 100, 1400, 500}, 0},
-        {"left of a monitor listed second", {{0, 0, 1280, 800}, {-1024, 0, 0, 768}},
-         {-900, 100, -100, 500}, 1},
-        {"nearest when off every monitor", {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
-         {2400, 100, 2600, 300}, 1},
+        {"spans two, mostly the second",
+         {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
+         {1200, 100, 1800, 500},
+         1},
+        {"spans two, mostly the first",
+         {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
+         {700, 100, 1400, 500},
+         0},
+        {"left of a monitor listed second",
+         {{0, 0, 1280, 800}, {-1024, 0, 0, 768}},
+         {-900, 100, -100, 500},
+         1},
+        {"nearest when off every monitor",
+         {{0, 0, 1280, 800}, {1280, 0, 2304, 768}},
+         {2400, 100, 2600, 300},
+         1},
         {"beyond the ten slots", twelve, {11100, 100, 11500, 500}, 11},
     };
     for (const auto& row : rows) {

@@ -24,7 +24,8 @@ Rule MakeRule(std::optional<std::wstring> exe, std::optional<std::wstring> class
     return Rule{std::move(exe), std::move(className), std::move(title), action};
 }
 
-RuleSet Set(std::vector<Rule> rules, std::optional<RuleAction> defaultAction = std::nullopt, bool log = false) {
+RuleSet Set(std::vector<Rule> rules, std::optional<RuleAction> defaultAction = std::nullopt,
+            bool log = false) {
     return RuleSet{std::move(rules), defaultAction, log};
 }
 
@@ -47,7 +48,8 @@ TEST_F(RulesFileTest, ReadsDefaultLogAndRulesInOrder) {
         "<Default Type=\"10\">Ignore</Default>"
         "<Log Type=\"2\">True</Log>"
         "<Rule><Exe Type=\"10\">notepad.exe</Exe><Action Type=\"10\">Maximize</Action></Rule>"
-        "<Rule><Class>CabinetWClass</Class><Title>*Downloads*</Title><Action>MaximizeOnly</Action></Rule>"
+        "<Rule><Class>CabinetWClass</Class><Title>*Downloads*</Title><Action>MaximizeOnly</"
+        "Action></Rule>"
         "<Rule><Action>ignore</Action><Title>Tom &amp; Jerry &lt;3&gt;</Title></Rule>"
         "<Rule>\n\t<Exe> spaced.exe </Exe>\n\t<Action>\n\t\tMaximizeOnly\n\t</Action>\n</Rule>"
         "</Rules>"
@@ -85,7 +87,8 @@ TEST_F(RulesFileTest, ValuesAreReadAsStringValuesOfTheFile) {
 }
 
 TEST_F(RulesFileTest, EmptyFieldIsPresentAndMatchesOnlyTheEmptyText) {
-    const RuleSet rules = Load("<root><Rules><Rule><Exe/><Action>Ignore</Action></Rule></Rules></root>");
+    const RuleSet rules =
+        Load("<root><Rules><Rule><Exe/><Action>Ignore</Action></Rule></Rules></root>");
     ASSERT_EQ(rules.rules.size(), 1u);
     EXPECT_EQ(rules.rules[0].exe, L"");
 }
@@ -98,7 +101,8 @@ TEST_F(RulesFileTest, NoFileNoRulesAndNoFileMade) {
 
 TEST_F(RulesFileTest, NoRulesElementOrAnEmptyOneMeansNoRules) {
     for (const char* root : {"<root/>", "<root><Tray/><Window/></root>", "<root><Rules/></root>",
-                             "<root><Rules>  <!-- none yet --> </Rules></root>", "<root><Tray><Rules/></Tray></root>"}) {
+                             "<root><Rules>  <!-- none yet --> </Rules></root>",
+                             "<root><Tray><Rules/></Tray></root>"}) {
         SCOPED_TRACE(root);
         const RuleSet rules = Load(root);
         EXPECT_EQ(rules, RuleSet{});
@@ -107,9 +111,10 @@ TEST_F(RulesFileTest, NoRulesElementOrAnEmptyOneMeansNoRules) {
 }
 
 TEST_F(RulesFileTest, ReadingCreatesNothingSavesNothingAndKeepsTheCurrentNode) {
-    const std::string document = std::string(kDeclaration) +
-                                 "<root><Tray/><Rules><Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule>"
-                                 "</Rules></root>\n";
+    const std::string document =
+        std::string(kDeclaration) +
+        "<root><Tray/><Rules><Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule>"
+        "</Rules></root>\n";
     SetFile(document);
     int* saves = CountSaves();
     {
@@ -157,13 +162,16 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
     };
     const std::string ok = "<Rule><Exe>ok.exe</Exe><Action>Maximize</Action></Rule>";
     const Row rows[] = {
-        {"<Rule><Action>Ignore</Action></Rule>", 1, "Rule 1 in the settings file \"%F\" has no Exe, Class or Title"},
+        {"<Rule><Action>Ignore</Action></Rule>", 1,
+         "Rule 1 in the settings file \"%F\" has no Exe, Class or Title"},
         {"<Rule/>", 1, "Rule 1 in the settings file \"%F\" has no Exe, Class or Title"},
         {"%OK<Rule><Exe>x.exe</Exe></Rule>", 2, "Rule 2 in the settings file \"%F\" has no Action"},
         {"%OK%OK<Rule><Title>x</Title><Action>Maximise</Action></Rule>", 3,
-         "Rule 3 in the settings file \"%F\" names the unknown action \"Maximise\" (known: Maximize, MaximizeOnly, "
+         "Rule 3 in the settings file \"%F\" names the unknown action \"Maximise\" (known: "
+         "Maximize, MaximizeOnly, "
          "Ignore)"},
-        {"<Rule><Title>x</Title><Action/></Rule>", 1, "Rule 1 in the settings file \"%F\" names the unknown action \"\""},
+        {"<Rule><Title>x</Title><Action/></Rule>", 1,
+         "Rule 1 in the settings file \"%F\" names the unknown action \"\""},
         {"<Rule><Titel>x</Titel><Exe>a.exe</Exe><Action>Ignore</Action></Rule>", 1,
          "Rule 1 in the settings file \"%F\" holds the unknown element \"Titel\""},
         {"<Rule><Exe>a.exe</Exe><Exe>b.exe</Exe><Action>Ignore</Action></Rule>", 1,
@@ -172,11 +180,14 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
          "Rule 1 in the settings file \"%F\" holds Action twice"},
         {"%OK<Rule><Exe><Name>a.exe</Name></Exe><Action>Ignore</Action></Rule>", 2,
          "Rule 2 in the settings file \"%F\": Element \"Exe\" does not contain a single text node"},
-        {"<Default>Nothing</Default>", 0, "The Default of the rules in the settings file \"%F\" names the unknown action "
-                                          "\"Nothing\""},
+        {"<Default>Nothing</Default>", 0,
+         "The Default of the rules in the settings file \"%F\" names the unknown action "
+         "\"Nothing\""},
         {"<Default>Ignore</Default><Default>Maximize</Default>", 0,
          "The rules in the settings file \"%F\" hold Default twice"},
-        {"<Log>maybe</Log>", 0, "The Log switch of the rules in the settings file \"%F\": 'maybe' is not a valid boolean value"},
+        {"<Log>maybe</Log>", 0,
+         "The Log switch of the rules in the settings file \"%F\": 'maybe' is not a valid boolean "
+         "value"},
         {"<Log>1</Log><Log>0</Log>", 0, "The rules in the settings file \"%F\" hold Log twice"},
         {"%OK<Rul><Exe>a.exe</Exe><Action>Ignore</Action></Rul>", 0,
          "The rules in the settings file \"%F\" hold the unknown element \"Rul\""},
@@ -184,7 +195,8 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
     const std::string file = pelnora::WideToUtf8Lossy(FileName());
     for (const Row& row : rows) {
         std::string rules = row.rules;
-        for (std::size_t at; (at = rules.find("%OK")) != std::string::npos;) rules.replace(at, 3, ok);
+        for (std::size_t at; (at = rules.find("%OK")) != std::string::npos;)
+            rules.replace(at, 3, ok);
         std::string message = row.message;
         message.replace(message.find("%F"), 2, file);
         SCOPED_TRACE(rules);
@@ -253,17 +265,22 @@ TEST(DecideByRules, Table) {
         RuleDecision decision;
     };
     const Row rows[] = {
-        {{L"Untitled - Notepad", L"Notepad", L"C:\\Windows\\NOTEPAD.EXE"}, {RuleAction::Ignore, 1, false}},
+        {{L"Untitled - Notepad", L"Notepad", L"C:\\Windows\\NOTEPAD.EXE"},
+         {RuleAction::Ignore, 1, false}},
         // The folder never counts, only the file name.
         {{L"x", L"y", L"C:\\notepad.exe\\other.exe"}, {RuleAction::Maximize, 4, false}},
         // First match wins: rule 1 before rule 2.
         {{L"Open", L"#32770", L"C:\\Windows\\notepad.exe"}, {RuleAction::Ignore, 1, false}},
         {{L"Open", L"#32770", L"C:\\Windows\\write.exe"}, {RuleAction::MaximizeOnly, 2, false}},
         // All present fields must match.
-        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.exe"}, {RuleAction::MaximizeOnly, 3, false}},
-        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_10", L"C:\\c\\chrome.exe"}, {RuleAction::Maximize, 4, false}},
-        {{L"Inbox - Mozilla Firefox", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.exe"}, {RuleAction::Maximize, 4, false}},
-        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.com"}, {RuleAction::Maximize, 4, false}},
+        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.exe"},
+         {RuleAction::MaximizeOnly, 3, false}},
+        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_10", L"C:\\c\\chrome.exe"},
+         {RuleAction::Maximize, 4, false}},
+        {{L"Inbox - Mozilla Firefox", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.exe"},
+         {RuleAction::Maximize, 4, false}},
+        {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_1", L"C:\\c\\chrome.com"},
+         {RuleAction::Maximize, 4, false}},
         // An executable that could not be told is the empty name.
         {{L"Inbox - Google Chrome", L"Chrome_WidgetWin_1", L""}, {RuleAction::Maximize, 4, false}},
     };
@@ -276,7 +293,8 @@ TEST(DecideByRules, Table) {
 TEST(DecideByRules, NoMatchFallsToTheDefaultThenToTheUsualBehaviour) {
     const Window w{L"Calculator", L"CalcFrame", L"C:\\Windows\\calc.exe"};
     EXPECT_EQ(Decide(RuleSet{}, w), (RuleDecision{RuleAction::Maximize, 0, false}));
-    const RuleSet other = Set({MakeRule(L"notepad.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
+    const RuleSet other =
+        Set({MakeRule(L"notepad.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
     EXPECT_EQ(Decide(other, w), (RuleDecision{RuleAction::Maximize, 0, false}));
     RuleSet withDefault = other;
     withDefault.defaultAction = RuleAction::MaximizeOnly;
@@ -297,7 +315,8 @@ TEST(DecideByRules, DefaultIgnoreMakesAnAllowList) {
     };
     const Row rows[] = {
         {{L"a", L"Notepad", L"C:\\Windows\\notepad.exe"}, {RuleAction::Maximize, 1, false}},
-        {{L"b", L"WordPadClass", L"C:\\Program Files\\wordpad.exe"}, {RuleAction::Maximize, 2, false}},
+        {{L"b", L"WordPadClass", L"C:\\Program Files\\wordpad.exe"},
+         {RuleAction::Maximize, 2, false}},
         {{L"c", L"CalcFrame", L"C:\\Windows\\calc.exe"}, {RuleAction::Ignore, 0, true}},
         {{L"d", L"Unknown", L""}, {RuleAction::Ignore, 0, true}},
     };
@@ -309,8 +328,10 @@ TEST(DecideByRules, DefaultIgnoreMakesAnAllowList) {
 
 TEST(DecideByRules, EmptyExePatternMatchesAnExecutableThatCannotBeTold) {
     const RuleSet rules = Set({MakeRule(L"", std::nullopt, std::nullopt, RuleAction::Ignore)});
-    EXPECT_EQ(Decide(rules, {L"Admin tool", L"X", L""}), (RuleDecision{RuleAction::Ignore, 1, false}));
-    EXPECT_EQ(Decide(rules, {L"Editor", L"X", L"C:\\e.exe"}), (RuleDecision{RuleAction::Maximize, 0, false}));
+    EXPECT_EQ(Decide(rules, {L"Admin tool", L"X", L""}),
+              (RuleDecision{RuleAction::Ignore, 1, false}));
+    EXPECT_EQ(Decide(rules, {L"Editor", L"X", L"C:\\e.exe"}),
+              (RuleDecision{RuleAction::Maximize, 0, false}));
 }
 
 // The look-up through the fake system, counted by its OpenProcess calls.
@@ -319,12 +340,14 @@ protected:
     LazyLookupTest() {
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddProcess(7, L"\\Device\\HarddiskVolume1\\apps\\editor.exe");
-        window = f.desktop.AddWindow({.title = L"Doc - Editor", .className = L"EditorFrame", .processId = 7});
+        window = f.desktop.AddWindow(
+            {.title = L"Doc - Editor", .className = L"EditorFrame", .processId = 7});
     }
 
     RuleDecision Decide(const RuleSet& rules, LazyExecutableName* out = nullptr) {
         f.system.ResetCounts();
-        LazyExecutableName exe([this] { return wintools::GetWindowProcessImagePath(f.system, window); });
+        LazyExecutableName exe(
+            [this] { return wintools::GetWindowProcessImagePath(f.system, window); });
         const RuleDecision decision = DecideByRules(rules, L"Doc - Editor", L"EditorFrame", exe);
         lookups = f.system.Counts().openProcess;
         if (out != nullptr) *out = std::move(exe);
@@ -343,8 +366,10 @@ TEST_F(LazyLookupTest, NoLookUpUnlessARuleNamingAnExecutableCouldStillMatch) {
         int lookups;
         RuleDecision decision;
     };
-    const Rule byClass = MakeRule(std::nullopt, L"EditorFrame", std::nullopt, RuleAction::MaximizeOnly);
-    const Rule exeOtherClass = MakeRule(L"editor.exe", L"OtherFrame", std::nullopt, RuleAction::Ignore);
+    const Rule byClass =
+        MakeRule(std::nullopt, L"EditorFrame", std::nullopt, RuleAction::MaximizeOnly);
+    const Rule exeOtherClass =
+        MakeRule(L"editor.exe", L"OtherFrame", std::nullopt, RuleAction::Ignore);
     const Rule exeOtherTitle = MakeRule(L"editor.exe", std::nullopt, L"Other*", RuleAction::Ignore);
     const Rule exeOnly = MakeRule(L"editor.exe", std::nullopt, std::nullopt, RuleAction::Ignore);
     const Rule otherExe = MakeRule(L"viewer.exe", std::nullopt, std::nullopt, RuleAction::Ignore);
@@ -354,9 +379,18 @@ TEST_F(LazyLookupTest, NoLookUpUnlessARuleNamingAnExecutableCouldStillMatch) {
         {"no rule names an executable", Set({byClass}), 0, {RuleAction::MaximizeOnly, 1, false}},
         {"the executable rule's class differs", Set({exeOtherClass}), 0, {}},
         {"the executable rule's title differs", Set({exeOtherTitle}), 0, {}},
-        {"an earlier rule without one matches", Set({byClass, exeOnly}), 0, {RuleAction::MaximizeOnly, 1, false}},
-        {"an executable rule is reached", Set({exeOtherClass, exeOnly}), 1, {RuleAction::Ignore, 2, false}},
-        {"several are reached, one look-up", Set({otherExe, otherExe, exeOnly}), 1, {RuleAction::Ignore, 3, false}},
+        {"an earlier rule without one matches",
+         Set({byClass, exeOnly}),
+         0,
+         {RuleAction::MaximizeOnly, 1, false}},
+        {"an executable rule is reached",
+         Set({exeOtherClass, exeOnly}),
+         1,
+         {RuleAction::Ignore, 2, false}},
+        {"several are reached, one look-up",
+         Set({otherExe, otherExe, exeOnly}),
+         1,
+         {RuleAction::Ignore, 3, false}},
         {"reached, none matches", Set({otherExe}), 1, {}},
     };
     for (const Row& row : rows) {
@@ -381,7 +415,8 @@ TEST(LazyExecutableName, KnownPathNeedsNoLookUp) {
     LazyExecutableName exe = LazyExecutableName::Known(L"C:\\apps\\Editor.EXE");
     EXPECT_TRUE(exe.LookedUp());
     EXPECT_EQ(exe.Get(), L"Editor.EXE");
-    const RuleSet rules = Set({MakeRule(L"editor.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
+    const RuleSet rules =
+        Set({MakeRule(L"editor.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
     EXPECT_EQ(DecideByRules(rules, L"t", L"c", exe), (RuleDecision{RuleAction::Ignore, 1, false}));
 }
 

@@ -35,27 +35,41 @@ bool IsUtf8(const std::string& text) {
 TEST_F(SettingsFileTest, MalformedFileFailsWithReasonLineAndSourceAndStaysUntouched) {
     const std::string decl = kDeclaration;
     const ParseCase cases[] = {
-        {"mismatched end tag", decl + "<root>\n\t<Tray></Tary>\n</root>\n", 3, "does not match", "\t<Tray></Tary>"},
+        {"mismatched end tag", decl + "<root>\n\t<Tray></Tary>\n</root>\n", 3, "does not match",
+         "\t<Tray></Tary>"},
         {"unclosed root", decl + "<root>\n\t<Tray/>\n", 2, "is not closed", "<root>"},
-        {"duplicate attribute", decl + "<root>\n<a Type=\"2\" Type=\"9\">0</a></root>", 3, "duplicate attribute",
-         "<a Type=\"2\" Type=\"9\">0</a></root>"},
-        {"two top-level elements", decl + "<root/>\n<other/>\n", 3, "only one top-level element", "<other/>"},
+        {"duplicate attribute", decl + "<root>\n<a Type=\"2\" Type=\"9\">0</a></root>", 3,
+         "duplicate attribute", "<a Type=\"2\" Type=\"9\">0</a></root>"},
+        {"two top-level elements", decl + "<root/>\n<other/>\n", 3, "only one top-level element",
+         "<other/>"},
         {"text after the root", decl + "<root/>\njunk\n", 3, "outside the root element", "junk"},
         {"text before the root", "junk<root/>", 1, "outside the root element", "junk<root/>"},
         {"no root", decl, 2, "no root element", ""},
         {"empty file", "", 1, "no root element", ""},
-        {"invalid element name", decl + "<root><1st/></root>", 2, "invalid element name", "<root><1st/></root>"},
-        {"invalid name byte", decl + "<root><a\xC2\xA0" "b/></root>", 2, "expected", "<root><a\xC2\xA0" "b/></root>"},
-        {"undefined entity", decl + "<root>&nbsp;</root>", 2, "undefined entity &nbsp;", "<root>&nbsp;</root>"},
-        {"bare ampersand", decl + "<root>a & b</root>", 2, "entity reference", "<root>a & b</root>"},
+        {"invalid element name", decl + "<root><1st/></root>", 2, "invalid element name",
+         "<root><1st/></root>"},
+        {"invalid name byte",
+         decl + "<root><a\xC2\xA0"
+                "b/></root>",
+         2, "expected",
+         "<root><a\xC2\xA0"
+         "b/></root>"},
+        {"undefined entity", decl + "<root>&nbsp;</root>", 2, "undefined entity &nbsp;",
+         "<root>&nbsp;</root>"},
+        {"bare ampersand", decl + "<root>a & b</root>", 2, "entity reference",
+         "<root>a & b</root>"},
         {"lt in attribute", decl + "<root a=\"<\"/>", 2, "\"<\" is not allowed", "<root a=\"<\"/>"},
-        {"reference to NUL", decl + "<root>&#0;</root>", 2, "character reference", "<root>&#0;</root>"},
-        {"invalid UTF-8", decl + "<root>\n<a>caf\xE9</a>\n</root>", 3, "invalid UTF-8", "<a>caf\xEF\xBF\xBD</a>"},
+        {"reference to NUL", decl + "<root>&#0;</root>", 2, "character reference",
+         "<root>&#0;</root>"},
+        {"invalid UTF-8", decl + "<root>\n<a>caf\xE9</a>\n</root>", 3, "invalid UTF-8",
+         "<a>caf\xEF\xBF\xBD</a>"},
         {"control character", decl + "<root>\x01</root>", 2, "U+0001", "<root>\xEF\xBF\xBD</root>"},
         {"UTF-16", std::string("\xFF\xFE<\0r\0", 6), 1, "UTF-16",
          "\xEF\xBF\xBD\xEF\xBF\xBD<\xEF\xBF\xBDr\xEF\xBF\xBD"},
-        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root/>", 1, "encoding", ""},
-        {"declaration not first", "\n<?xml version=\"1.0\"?><root/>", 2, "only at the very start", ""},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root/>", 1,
+         "encoding", ""},
+        {"declaration not first", "\n<?xml version=\"1.0\"?><root/>", 2, "only at the very start",
+         ""},
         {"DOCTYPE", decl + "<!DOCTYPE root>\n<root/>", 2, "DOCTYPE", "<!DOCTYPE root>"},
         {"double hyphen in comment", decl + "<root><!-- a -- b --></root>", 2, "\"--\"", ""},
         {"CDATA end in text", decl + "<root>a]]>b</root>", 2, "\"]]>\"", ""},
@@ -116,9 +130,12 @@ TEST_F(SettingsFileTest, RefusesEntityTricks) {
     const std::string laughs =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n"
         "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
-        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n]>\n<root>&lol3;</root>";
+        "<!ENTITY lol3 "
+        "\"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n]>\n<root>&lol3;</"
+        "root>";
     const std::string external =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE root [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<root>&x;</root>";
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE root [<!ENTITY x SYSTEM "
+        "\"file:///etc/passwd\">]>\n<root>&x;</root>";
     const std::string externalDtd = "<!DOCTYPE root SYSTEM \"http://127.0.0.1:9/x.dtd\"><root/>";
     for (const auto& document : {laughs, external, externalDtd}) {
         SCOPED_TRACE(document);
@@ -152,7 +169,9 @@ TEST_F(SettingsFileTest, BinaryGarbageFailsCleanly) {
 TEST_F(SettingsFileTest, HugeFileLoadsAndItsLastLineIsFound) {
     std::string document = std::string(kDeclaration) + "<root>\n";
     const int values = 100000;  // about 4 MB; larger ones are measured outside the unit tests
-    for (int i = 0; i < values; ++i) document += "\t<Key" + std::to_string(i) + " Type=\"9\">" + std::to_string(i) + "</Key" + std::to_string(i) + ">\n";
+    for (int i = 0; i < values; ++i)
+        document += "\t<Key" + std::to_string(i) + " Type=\"9\">" + std::to_string(i) + "</Key" +
+                    std::to_string(i) + ">\n";
     SetFile(document + "</root>\n");
     {
         TXMLIniFile ini(FileName());

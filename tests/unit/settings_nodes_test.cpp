@@ -25,7 +25,8 @@ TEST_F(NodesTest, CreateNodeAppendsEvenWhenTheNameExistsAndReadsFindTheFirst) {
     EXPECT_EQ(ini.ChildNodesCount(), 3);
     EXPECT_EQ(ini.ReadInteger(L"Slot", 0), 1);
     ini.WriteInteger(L"Slot", 2);
-    EXPECT_EQ(Saved(), std::string(kDeclaration) + "<root>\n\t<Slot Type=\"9\">2</Slot>\n\t<Slot/>\n\t<Slot/>\n</root>\n");
+    EXPECT_EQ(Saved(), std::string(kDeclaration) +
+                           "<root>\n\t<Slot Type=\"9\">2</Slot>\n\t<Slot/>\n\t<Slot/>\n</root>\n");
     EXPECT_TRUE(ini.XMLDocument()->Modified());
 }
 
@@ -39,10 +40,12 @@ TEST_F(NodesTest, CreateNodeAnswersFalseInsteadOfRaising) {
 }
 
 TEST_F(NodesTest, DeleteNodeRemovesTheFirstWithEverythingInside) {
-    TXMLIniFile& ini = Load("<root><Tray><Change>1</Change></Tray><Tray><Always>0</Always></Tray><Other/></root>");
+    TXMLIniFile& ini =
+        Load("<root><Tray><Change>1</Change></Tray><Tray><Always>0</Always></Tray><Other/></root>");
     EXPECT_TRUE(ini.DeleteNode(L"Tray"));
-    EXPECT_EQ(Saved(), std::string(kDeclaration) +
-                           "<root>\n\t<Tray>\n\t\t<Always>0</Always>\n\t</Tray>\n\t<Other/>\n</root>\n");
+    EXPECT_EQ(Saved(),
+              std::string(kDeclaration) +
+                  "<root>\n\t<Tray>\n\t\t<Always>0</Always>\n\t</Tray>\n\t<Other/>\n</root>\n");
     EXPECT_TRUE(ini.XMLDocument()->Modified());
 }
 
@@ -72,8 +75,9 @@ TEST_F(NodesTest, ReferencesToDeletedNodesStayUsable) {
 }
 
 TEST_F(NodesTest, GetNodeTypeReadsTheTypeAttribute) {
-    TXMLIniFile& ini = Load("<root><Flag Type=\"2\">0</Flag><Odd Type=\"99\">x</Odd><Plain>1</Plain>"
-                            "<Junk Type=\"two\">1</Junk></root>");
+    TXMLIniFile& ini = Load(
+        "<root><Flag Type=\"2\">0</Flag><Odd Type=\"99\">x</Odd><Plain>1</Plain>"
+        "<Junk Type=\"two\">1</Junk></root>");
     EXPECT_EQ(ini.GetNodeType(L"Flag"), xdtBool);
     EXPECT_EQ(static_cast<int>(ini.GetNodeType(L"Odd")), 99);
     EXPECT_THROW(ini.GetNodeType(L"Plain"), EConvertError);

@@ -39,7 +39,7 @@ TFormatSettings Finnish() {
     f.DecimalSeparator = L',';
     f.ShortDateFormat = L"d'. 'MMM yyyy";
     f.LongTimeFormat = L"H.mm.ss";
-    f.ShortMonthNames = {L"tammi", L"helmi", L"maalis", L"huhti", L"touko", L"kes\x00E4",
+    f.ShortMonthNames = {L"tammi",      L"helmi", L"maalis", L"huhti", L"touko",  L"kes\x00E4",
                          L"hein\x00E4", L"elo",   L"syys",   L"loka",  L"marras", L"joulu"};
     return f;
 }
@@ -56,12 +56,16 @@ struct LocaleCase {
 
 TEST_F(SettingsFileTest, ValuesRoundTripUnderEachLocale) {
     const LocaleCase cases[] = {
-        {"invariant", InvariantFormatSettings(), L"1234.5", L"1234.5678", L"02/29/2024", L"02/29/2024 13:05:09",
+        {"invariant", InvariantFormatSettings(), L"1234.5", L"1234.5678", L"02/29/2024",
+         L"02/29/2024 13:05:09", L"13:05:09"},
+        {"German", German(), L"1234,5", L"1234,5678", L"29.02.2024", L"29.02.2024 13:05:09",
          L"13:05:09"},
-        {"German", German(), L"1234,5", L"1234,5678", L"29.02.2024", L"29.02.2024 13:05:09", L"13:05:09"},
-        {"Japanese", Japanese(), L"1234.5", L"1234.5678", L"2024/02/29", L"2024/02/29 13:05:09", L"13:05:09"},
-        {"American", American(), L"1234.5", L"1234.5678", L"2/29/2024", L"2/29/2024 1:05:09 PM", L"1:05:09 PM"},
-        {"Finnish", Finnish(), L"1234,5", L"1234,5678", L"29. helmi 2024", L"29. helmi 2024 13.05.09", L"13.05.09"},
+        {"Japanese", Japanese(), L"1234.5", L"1234.5678", L"2024/02/29", L"2024/02/29 13:05:09",
+         L"13:05:09"},
+        {"American", American(), L"1234.5", L"1234.5678", L"2/29/2024", L"2/29/2024 1:05:09 PM",
+         L"1:05:09 PM"},
+        {"Finnish", Finnish(), L"1234,5", L"1234,5678", L"29. helmi 2024",
+         L"29. helmi 2024 13.05.09", L"13.05.09"},
     };
     const TDateTime date = EncodeDateTime(2024, 2, 29);
     const TDateTime dateTime = EncodeDateTime(2024, 2, 29, 13, 5, 9);
@@ -91,8 +95,9 @@ TEST_F(SettingsFileTest, ValuesRoundTripUnderEachLocale) {
         EXPECT_EQ(ini.ReadDateTime(L"DateTime", 0), dateTime);
         EXPECT_EQ(ini.ReadDateTime(L"Midnight", 0), date);
         EXPECT_EQ(ini.ReadTime(L"Time", 0), time);
-        const int types[] = {ini.GetNodeType(L"Float"), ini.GetNodeType(L"Amount"), ini.GetNodeType(L"Date"),
-                             ini.GetNodeType(L"DateTime"), ini.GetNodeType(L"Time")};
+        const int types[] = {ini.GetNodeType(L"Float"), ini.GetNodeType(L"Amount"),
+                             ini.GetNodeType(L"Date"), ini.GetNodeType(L"DateTime"),
+                             ini.GetNodeType(L"Time")};
         EXPECT_EQ(std::vector<int>(std::begin(types), std::end(types)),
                   (std::vector<int>{xdtFloat, xdtCurrency, xdtDate, xdtDateTime, xdtTime}));
         std::filesystem::remove(file_);
@@ -175,13 +180,14 @@ TEST(SettingsTextForms, AmountsAreExactTenThousandths) {
     const struct {
         const wchar_t* text;
         std::int64_t value;
-    } read[] = {{L"1.23456", 12346}, {L"0.00005", 0},     {L"0.00015", 2}, {L"-0.00025", -2},
+    } read[] = {{L"1.23456", 12346}, {L"0.00005", 0},    {L"0.00015", 2},  {L"-0.00025", -2},
                 {L"1e2", 1000000},   {L"250E-2", 25000}, {L" +7 ", 70000}, {L"0.1e-9999999", 0}};
     for (const auto& c : read) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.text)));
         EXPECT_EQ(TextToCurrency(c.text, f), Currency{c.value});
     }
-    for (const wchar_t* bad : {L"", L"$1", L"1,5", L"922337203685477.5808", L"1e16", L"1e99999999"}) {
+    for (const wchar_t* bad :
+         {L"", L"$1", L"1,5", L"922337203685477.5808", L"1e16", L"1e99999999"}) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(bad)));
         EXPECT_THROW(TextToCurrency(bad, f), EConvertError);
     }
@@ -210,7 +216,8 @@ TEST(SettingsTextForms, DateTimeParserChain) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.text)));
         EXPECT_DOUBLE_EQ(TextToDateTime(c.text, f), c.value);
     }
-    for (const wchar_t* bad : {L"", L"yes", L"02/30/2024", L"12/25/2024 25:00", L"13:05:61", L"12/25/2024x"}) {
+    for (const wchar_t* bad :
+         {L"", L"yes", L"02/30/2024", L"12/25/2024 25:00", L"13:05:61", L"12/25/2024x"}) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(bad)));
         EXPECT_THROW(TextToDateTime(bad, f), EConvertError);
     }

@@ -28,7 +28,9 @@ protected:
     }
     // The element's stored text and "Type" attribute.
     std::wstring StoredText(const std::wstring& key) { return ini_->ChildNodeByName(key).Text(); }
-    std::wstring StoredType(const std::wstring& key) { return ini_->ChildNodeByName(key).Attribute(L"Type"); }
+    std::wstring StoredType(const std::wstring& key) {
+        return ini_->ChildNodeByName(key).Attribute(L"Type");
+    }
 
     std::unique_ptr<TXMLIniFile> ini_;
 };
@@ -49,7 +51,8 @@ TEST_F(ValueTypesTest, StringsRoundTripThroughEscaping) {
 
 TEST_F(ValueTypesTest, ReadStringUnescapesWithoutRegardToCase) {
     TXMLIniFile& ini = Load(
-        "<Gt>&amp;GT;</Gt><Mixed>&amp;Lt;&amp;QUOT;&amp;amp;&amp;Gt;</Mixed><Twice>&amp;amp;gt;</Twice>");
+        "<Gt>&amp;GT;</Gt><Mixed>&amp;Lt;&amp;QUOT;&amp;amp;&amp;Gt;</Mixed><Twice>&amp;amp;gt;</"
+        "Twice>");
     EXPECT_EQ(ini.ReadString(L"Gt", L""), L">");
     EXPECT_EQ(ini.ReadString(L"Mixed", L""), L"<\"&>");
     EXPECT_EQ(ini.ReadString(L"Twice", L""), L"&gt;");
@@ -87,8 +90,9 @@ TEST_F(ValueTypesTest, BinaryDataIsWrittenAsHexPairs) {
 }
 
 TEST_F(ValueTypesTest, BinaryDataIsReadPieceByPiece) {
-    TXMLIniFile& ini = Load("<Spaced>0a, 1b ,\n2C</Spaced><Gap>01,,02</Gap><Wide>1FF</Wide>"
-                            "<Bad>01,0G</Bad><Signed>-1</Signed>");
+    TXMLIniFile& ini = Load(
+        "<Spaced>0a, 1b ,\n2C</Spaced><Gap>01,,02</Gap><Wide>1FF</Wide>"
+        "<Bad>01,0G</Bad><Signed>-1</Signed>");
     const struct {
         const wchar_t* key;
         std::vector<std::uint8_t> bytes;
@@ -99,7 +103,8 @@ TEST_F(ValueTypesTest, BinaryDataIsReadPieceByPiece) {
         ini.ReadBinaryData(c.key, read);
         EXPECT_EQ(read, c.bytes);
     }
-    for (const auto& [key, quoted] : {std::pair{L"Bad", "'0x0G'"}, std::pair{L"Signed", "'0x-1'"}}) {
+    for (const auto& [key, quoted] :
+         {std::pair{L"Bad", "'0x0G'"}, std::pair{L"Signed", "'0x-1'"}}) {
         std::vector<std::uint8_t> read{9};
         try {
             ini.ReadBinaryData(key, read);
@@ -112,7 +117,8 @@ TEST_F(ValueTypesTest, BinaryDataIsReadPieceByPiece) {
 }
 
 TEST_F(ValueTypesTest, Int64RoundTripsAndReadsHexadecimal) {
-    TXMLIniFile& ini = Load("<Hex>$7FFFFFFFFFFFFFFF</Hex><Neg>-0x10</Neg><All>$FFFFFFFFFFFFFFFF</All>");
+    TXMLIniFile& ini =
+        Load("<Hex>$7FFFFFFFFFFFFFFF</Hex><Neg>-0x10</Neg><All>$FFFFFFFFFFFFFFFF</All>");
     for (const std::int64_t value : {INT64_MIN, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
         ini.WriteInt64(L"Big", value);
         EXPECT_EQ(StoredType(L"Big"), L"8");
@@ -156,7 +162,8 @@ TEST_F(ValueTypesTest, ExpandStringsAreStoredAsTypedAndExpandedOnReading) {
     EXPECT_EQ(ini.ReadString(L"Path", L""), L"%PELNORA_SETTINGS_DIR%\\<logs>");
     // The default is expanded too; unknown names stay as they are.
     EXPECT_EQ(ini.ReadExpandString(L"Missing", L"%PELNORA_SETTINGS_DIR%"), L"C:\\Data & more");
-    EXPECT_EQ(ini.ReadExpandString(L"Missing", L"%PELNORA_NOT_SET_ANYWHERE%x%"), L"%PELNORA_NOT_SET_ANYWHERE%x%");
+    EXPECT_EQ(ini.ReadExpandString(L"Missing", L"%PELNORA_NOT_SET_ANYWHERE%x%"),
+              L"%PELNORA_NOT_SET_ANYWHERE%x%");
     EXPECT_EQ(ini.ReadExpandString(L"Missing", L""), L"");
 }
 

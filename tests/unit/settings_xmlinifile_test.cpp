@@ -57,7 +57,8 @@ struct PathCase {
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << "from " << WideToUtf8Lossy(c.start) << " to " << WideToUtf8Lossy(c.path) << (c.canCreate ? " creating" : "");
+    *os << "from " << WideToUtf8Lossy(c.start) << " to " << WideToUtf8Lossy(c.path)
+        << (c.canCreate ? " creating" : "");
 }
 
 class OpenNodeTest : public SettingsFileTest, public ::testing::WithParamInterface<PathCase> {};
@@ -144,12 +145,13 @@ struct BoolCase {
 };
 
 TEST_F(SettingsFileTest, ReadBoolConvertsTheText) {
-    const BoolCase cases[] = {{"-1", true, false}, {"1", true, false},     {"2", true, false},
-                              {"0", false, false}, {"TRUE", true, false},  {"false", false, false},
-                              {"0.5", true, false}, {"yes", false, true}, {"", false, true}};
+    const BoolCase cases[] = {{"-1", true, false},  {"1", true, false},    {"2", true, false},
+                              {"0", false, false},  {"TRUE", true, false}, {"false", false, false},
+                              {"0.5", true, false}, {"yes", false, true},  {"", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        SetDocument(std::string("<root><Flag Type=\"2\">") + c.text + "</Flag><Other>-1</Other></root>");
+        SetDocument(std::string("<root><Flag Type=\"2\">") + c.text +
+                    "</Flag><Other>-1</Other></root>");
         TXMLIniFile ini(FileName());
         if (c.convertError) {
             try {
@@ -173,11 +175,20 @@ struct IntegerCase {
 };
 
 TEST_F(SettingsFileTest, ReadIntegerConvertsTheText) {
-    const IntegerCase cases[] = {{"$1F", 31, false},         {"0x1F", 31, false},     {"x1f", 31, false},
-                                 {"-12", -12, false},        {"  +7", 7, false},      {"$FFFFFFFF", -1, false},
-                                 {"-2147483648", INT32_MIN, false},                   {"2147483648", 0, true},
-                                 {"", 0, true},              {"12 ", 0, true},        {"1.0", 0, true},
-                                 {"0x", 0, true},            {"$1FFFFFFFF", 0, true}, {"abc", 0, true}};
+    const IntegerCase cases[] = {{"$1F", 31, false},
+                                 {"0x1F", 31, false},
+                                 {"x1f", 31, false},
+                                 {"-12", -12, false},
+                                 {"  +7", 7, false},
+                                 {"$FFFFFFFF", -1, false},
+                                 {"-2147483648", INT32_MIN, false},
+                                 {"2147483648", 0, true},
+                                 {"", 0, true},
+                                 {"12 ", 0, true},
+                                 {"1.0", 0, true},
+                                 {"0x", 0, true},
+                                 {"$1FFFFFFFF", 0, true},
+                                 {"abc", 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         SetDocument(std::string("<root><Left0 Type=\"9\">") + c.text + "</Left0></root>");
@@ -220,11 +231,13 @@ TEST_F(SettingsFileTest, WriteReplacesAForeignType) {
     TXMLIniFile ini(FileName());
     ini.WriteBool(L"Change", false);
     EXPECT_EQ(ini.XMLDocument()->SaveToString(),
-              std::string(kDeclaration) + "<root>\n\t<Change Type=\"2\" Note=\"kept\">0</Change>\n</root>\n");
+              std::string(kDeclaration) +
+                  "<root>\n\t<Change Type=\"2\" Note=\"kept\">0</Change>\n</root>\n");
 }
 
 TEST_F(SettingsFileTest, ValueElementMustHoldASingleTextNode) {
-    SetDocument("<root><Nested><x/></Nested><Mixed>1<!--c-->2</Mixed><CData><![CDATA[12]]></CData></root>");
+    SetDocument(
+        "<root><Nested><x/></Nested><Mixed>1<!--c-->2</Mixed><CData><![CDATA[12]]></CData></root>");
     TXMLIniFile ini(FileName());
     for (const wchar_t* key : {L"Nested", L"Mixed"}) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(key)));
@@ -250,29 +263,36 @@ struct MarkCase {
 
 TEST_F(SettingsFileTest, UpdateFileWritesOnlyWhatChanged) {
     // Not in the saved layout, so that any rewrite shows.
-    const std::string original = std::string(kDeclaration) + "<root><Tray><Change Type=\"2\">0</Change></Tray></root>";
+    const std::string original =
+        std::string(kDeclaration) + "<root><Tray><Change Type=\"2\">0</Change></Tray></root>";
     const MarkCase cases[] = {
-        {"reads only", [](TXMLIniFile& i) {
+        {"reads only",
+         [](TXMLIniFile& i) {
              i.OpenNode(L"/Tray", false);
              i.ReadBool(L"Change", true);
-         }, true, false},
+         },
+         true, false},
         {"opens an existing node with creation and reads",
          [](TXMLIniFile& i) {
              i.OpenNode(L"/Tray", true);
              i.ReadBool(L"Change", true);
-         }, true, false},
+         },
+         true, false},
         {"creates a node and reads without saving",
          [](TXMLIniFile& i) {
              i.OpenNode(L"/Window", true);
              i.ReadInteger(L"Left0", 0);
-         }, false, false},
+         },
+         false, false},
         {"creates a node", [](TXMLIniFile& i) { i.OpenNode(L"/Window", true); }, true, true},
-        {"writes without saving", [](TXMLIniFile& i) {
+        {"writes without saving",
+         [](TXMLIniFile& i) {
              i.OpenNode(L"/Tray", true);
              i.WriteBool(L"Change", true);
          },
          false, false},
-        {"writes the value it had", [](TXMLIniFile& i) {
+        {"writes the value it had",
+         [](TXMLIniFile& i) {
              i.OpenNode(L"/Tray", true);
              i.WriteBool(L"Change", false);
          },
@@ -351,11 +371,15 @@ TEST_F(SettingsFileTest, ProgramFileHasTheDocumentedLayout) {
                            "\t<Window>\n";
     for (int i = 0; i < 10; ++i) {
         const std::string n = std::to_string(i);
-        expected += "\t\t<Initial" + n + " Type=\"2\">" + (i % 2 == 0 ? "-1" : "0") + "</Initial" + n + ">\n";
-        expected += "\t\t<Left" + n + " Type=\"9\">" + std::to_string(i * 10) + "</Left" + n + ">\n";
+        expected += "\t\t<Initial" + n + " Type=\"2\">" + (i % 2 == 0 ? "-1" : "0") + "</Initial" +
+                    n + ">\n";
+        expected +=
+            "\t\t<Left" + n + " Type=\"9\">" + std::to_string(i * 10) + "</Left" + n + ">\n";
         expected += "\t\t<Top" + n + " Type=\"9\">" + std::to_string(-i) + "</Top" + n + ">\n";
-        expected += "\t\t<Width" + n + " Type=\"9\">" + std::to_string(800 + i) + "</Width" + n + ">\n";
-        expected += "\t\t<Height" + n + " Type=\"9\">" + std::to_string(600 + i) + "</Height" + n + ">\n";
+        expected +=
+            "\t\t<Width" + n + " Type=\"9\">" + std::to_string(800 + i) + "</Width" + n + ">\n";
+        expected +=
+            "\t\t<Height" + n + " Type=\"9\">" + std::to_string(600 + i) + "</Height" + n + ">\n";
     }
     expected += "\t</Window>\n</root>\n";
     EXPECT_EQ(FileBytes(), expected);

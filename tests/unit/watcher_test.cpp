@@ -32,15 +32,14 @@ constexpr std::uint32_t kEventObjectFocus = 0x8005;
 
 class WatcherTest : public ::testing::Test {
 protected:
-    WatcherTest() : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
+    WatcherTest()
+        : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
         monitor0 = f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         monitor1 = f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
         form.AttachEditor(&editor);
         form.Hook.InstallWinEventHook();
     }
-    ~WatcherTest() override {
-        form.Hook.RemoveWinEventHook();
-    }
+    ~WatcherTest() override { form.Hook.RemoveWinEventHook(); }
 
     // An ordinary application window of another process on monitor 0.
     WindowHandle AddAppWindow(FakeWindow w = {}) {
@@ -244,8 +243,8 @@ TEST(HandleTextTest, IsTheUnsignedDecimalValue) {
         {0x7FFFFFFF, L"2147483647"},
         {0x80000000, L"2147483648"},
         {0xFFFFFFFF, L"4294967295"},
-        {static_cast<WindowHandle>(-1), sizeof(WindowHandle) == 8 ? L"18446744073709551615"
-                                                                  : L"4294967295"},
+        {static_cast<WindowHandle>(-1),
+         sizeof(WindowHandle) == 8 ? L"18446744073709551615" : L"4294967295"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ui::HandleList::HandleText(row.handle), row.text);
@@ -363,7 +362,7 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
         bool tickMoves, createMoves;
     };
     const Row rows[] = {
-        {false, true, true, true, true},   {false, true, false, false, true},
+        {false, true, true, true, true},    {false, true, false, false, true},
         {false, false, true, false, false}, {true, true, true, false, false},
         {true, true, false, false, false},
     };
@@ -380,8 +379,8 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
         const WindowHandle fresh = AddAppWindow();
         f.desktop.ClearCalls();
         f.desktop.Fire(kEventObjectCreate, fresh);
-        const bool moved = !f.desktop.Calls().empty() &&
-                           f.desktop.Calls().back().kind == WindowCall::Kind::Move;
+        const bool moved =
+            !f.desktop.Calls().empty() && f.desktop.Calls().back().kind == WindowCall::Kind::Move;
         EXPECT_EQ(moved, row.createMoves);
     }
 }
@@ -422,15 +421,19 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
     };
     const Row rows[] = {
         {"vanished", [&](WindowHandle h) { f.desktop.DestroyWindow(h); }, 1},
-        {"stop toggled", [&](WindowHandle) {
+        {"stop toggled",
+         [&](WindowHandle) {
              parts.PPStop.SetChecked(true);
              form.PPStopClick();
-         }, 0},
+         },
+         0},
         // It answers but its program keeps it restored.
-        {"deadline", [&](WindowHandle h) {
+        {"deadline",
+         [&](WindowHandle h) {
              f.desktop.SetAnswering(h, true);
              f.desktop.ShowWindow(h, platform::fake::kSwRestore);
-         }, ui::TmainForm::kSlotWaitTicks},
+         },
+         ui::TmainForm::kSlotWaitTicks},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -477,7 +480,9 @@ TEST_F(WatcherTest, AHungWindowGetsNothingPostedAndIsHandledOnceItAnswers) {
 TEST_F(WatcherTest, AHungOwnerIsNotMaximizedButItsWindowIs) {
     const WindowHandle owner = f.desktop.AddWindow(
         {.style = platform::fake::kWsPopup | platform::fake::kWsOverlappedWindow,
-         .title = L"App", .className = L"TApplication", .hung = true});
+         .title = L"App",
+         .className = L"TApplication",
+         .hung = true});
     const WindowHandle h = AddAppWindow({.owner = owner});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
@@ -533,16 +538,21 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         {"minimized", {.title = L"Editor", .minimized = true}},
         {"disabled", {.title = L"Editor", .enabled = false}},
         {"beyond the position limits", {.title = L"Editor", .rect = {10000, 0, 10600, 400}}},
-        {"off every monitor, within the limits", {.title = L"Editor", .rect = {5000, 0, 5600, 400}}},
+        {"off every monitor, within the limits",
+         {.title = L"Editor", .rect = {5000, 0, 5600, 400}}},
         {"smaller than a caption button", {.title = L"Editor", .rect = {10, 10, 27, 40}}},
         {"maximized", {.title = L"Editor", .maximized = true}},
         {"without a maximize box", {.style = platform::kWsCaption, .title = L"Editor"}},
         {"already handled", {.title = L"Editor"}, true},
         {"drag image", {.title = L"Drag", .className = L"SysDragImage"}},
-        {"start button of explorer.exe", {.title = start, .className = L"Button", .processId = 1},
-         false, true},
-        {"start button of another program", {.title = start, .className = L"Button", .processId = 2},
-         false, true},
+        {"start button of explorer.exe",
+         {.title = start, .className = L"Button", .processId = 1},
+         false,
+         true},
+        {"start button of another program",
+         {.title = start, .className = L"Button", .processId = 2},
+         false,
+         true},
         {"vanished", {.title = L"Editor"}},
     };
     SetSlot(0, 10, 20, 800, 600);
@@ -559,8 +569,8 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         const bool target = wintools::IsTargetWindow(f.platform, h, path, title, className);
         const bool createAnswer = target && !f.desktop.IsZoomed(h) &&
                                   (f.desktop.Style(h) & kWsMaximizeBox) != 0 && !row.listed;
-        const bool tickAnswer = target && wintools::IsNormalWindow(f.platform, h, true) &&
-                                f.desktop.IsZoomed(h);
+        const bool tickAnswer =
+            target && wintools::IsNormalWindow(f.platform, h, true) && f.desktop.IsZoomed(h);
 
         f.system.ResetCounts();
         f.desktop.ClearCalls();

@@ -60,20 +60,22 @@ TEST(WildcardMatch, Table) {
         // Case, in ASCII and beyond.
         {L"NOTEPAD.EXE", L"notepad.exe", true},
         {L"Notepad*", L"NOTEPAD.EXE", true},
-        {L"\u00C9DITEUR", L"\u00E9diteur", true},             // É é
-        {L"STRA\u00DFE", L"stra\u00DFe", true},               // ß stays ß
-        {L"STRASSE", L"stra\u00DFe", false},                  // no multi-letter folds
-        {L"\u0394\u039F\u039A\u0399\u039C\u0397", L"\u03B4\u03BF\u03BA\u03B9\u03BC\u03B7", true},  // ΔΟΚΙΜΗ
-        {L"\u03A3\u03A3", L"\u03C3\u03C2", true},             // final sigma
-        {L"\u0386", L"\u03AC", true},                         // with tonos
-        {L"\u0411\u041B\u041E\u041A\u041D\u041E\u0422", L"\u0431\u043B\u043E\u043A\u043D\u043E\u0442", true},  // БЛОКНОТ
-        {L"\u0401\u0416", L"\u0451\u0436", true},             // Ё Ж
-        {L"\u0152UVRE", L"\u0153uvre", true},                 // Œ œ
-        {L"\u00B5", L"\u03BC", true},                         // micro sign, mu
-        {L"\uFF21\uFF22", L"\uFF41\uFF42", true},             // full-width
-        {L"\u30E1\u30E2\u5E33", L"\u30E1\u30E2\u5E33", true},  // メモ帳, no case
+        {L"\u00C9DITEUR", L"\u00E9diteur", true},  // É é
+        {L"STRA\u00DFE", L"stra\u00DFe", true},    // ß stays ß
+        {L"STRASSE", L"stra\u00DFe", false},       // no multi-letter folds
+        {L"\u0394\u039F\u039A\u0399\u039C\u0397", L"\u03B4\u03BF\u03BA\u03B9\u03BC\u03B7",
+         true},                                    // ΔΟΚΙΜΗ
+        {L"\u03A3\u03A3", L"\u03C3\u03C2", true},  // final sigma
+        {L"\u0386", L"\u03AC", true},              // with tonos
+        {L"\u0411\u041B\u041E\u041A\u041D\u041E\u0422",
+         L"\u0431\u043B\u043E\u043A\u043D\u043E\u0442", true},  // БЛОКНОТ
+        {L"\u0401\u0416", L"\u0451\u0436", true},               // Ё Ж
+        {L"\u0152UVRE", L"\u0153uvre", true},                   // Œ œ
+        {L"\u00B5", L"\u03BC", true},                           // micro sign, mu
+        {L"\uFF21\uFF22", L"\uFF41\uFF42", true},               // full-width
+        {L"\u30E1\u30E2\u5E33", L"\u30E1\u30E2\u5E33", true},   // メモ帳, no case
         {L"\u30E1?\u5E33", L"\u30E1\u30E2\u5E33", true},
-        {L"a", L"\u00E0", false},                             // accents matter
+        {L"a", L"\u00E0", false},  // accents matter
         // "?" takes one character, also one outside the basic plane.
         {L"?", L"\U0001F600", true},
         {L"a?b", L"a\U0001F600b", true},
@@ -115,19 +117,21 @@ TEST(FoldCase, PairsCapitalsWithTheirSmallLetters) {
         char32_t small;
     };
     const Row rows[] = {
-        {U'A', U'a'},   {U'Z', U'z'},   {0xC0, 0xE0},   {0xDE, 0xFE},   {0x100, 0x101}, {0x12E, 0x12F},
-        {0x139, 0x13A}, {0x147, 0x148}, {0x14A, 0x14B}, {0x176, 0x177}, {0x178, 0xFF},  {0x17D, 0x17E},
-        {0x391, 0x3B1}, {0x3A9, 0x3C9}, {0x388, 0x3AD}, {0x38C, 0x3CC}, {0x38F, 0x3CE}, {0x3E2, 0x3E3},
-        {0x400, 0x450}, {0x40F, 0x45F}, {0x410, 0x430}, {0x42F, 0x44F}, {0x460, 0x461}, {0x490, 0x491},
-        {0x4C0, 0x4CF}, {0x4C1, 0x4C2}, {0x4D0, 0x4D1}, {0x52E, 0x52F}, {0x531, 0x561}, {0x212A, U'k'},
+        {U'A', U'a'},   {U'Z', U'z'},     {0xC0, 0xE0},   {0xDE, 0xFE},   {0x100, 0x101},
+        {0x12E, 0x12F}, {0x139, 0x13A},   {0x147, 0x148}, {0x14A, 0x14B}, {0x176, 0x177},
+        {0x178, 0xFF},  {0x17D, 0x17E},   {0x391, 0x3B1}, {0x3A9, 0x3C9}, {0x388, 0x3AD},
+        {0x38C, 0x3CC}, {0x38F, 0x3CE},   {0x3E2, 0x3E3}, {0x400, 0x450}, {0x40F, 0x45F},
+        {0x410, 0x430}, {0x42F, 0x44F},   {0x460, 0x461}, {0x490, 0x491}, {0x4C0, 0x4CF},
+        {0x4C1, 0x4C2}, {0x4D0, 0x4D1},   {0x52E, 0x52F}, {0x531, 0x561}, {0x212A, U'k'},
         {0x212B, 0xE5}, {0xFF3A, 0xFF5A},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(FoldCase(row.capital), row.small) << "U+" << std::hex << static_cast<unsigned>(row.capital);
+        EXPECT_EQ(FoldCase(row.capital), row.small)
+            << "U+" << std::hex << static_cast<unsigned>(row.capital);
     }
     // Left as they are: no case, or a fold of more than one letter.
-    for (const char32_t c : {char32_t{0xD7}, char32_t{0xDF}, char32_t{0x130}, char32_t{0x131}, char32_t{0x149},
-                             char32_t{U'1'}, char32_t{0x3000}}) {
+    for (const char32_t c : {char32_t{0xD7}, char32_t{0xDF}, char32_t{0x130}, char32_t{0x131},
+                             char32_t{0x149}, char32_t{U'1'}, char32_t{0x3000}}) {
         EXPECT_EQ(FoldCase(c), c) << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }

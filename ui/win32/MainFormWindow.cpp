@@ -42,8 +42,9 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
     slotTimer_ =
         std::make_unique<WindowTimer>(hwnd, kSlotTimerId, ui::TmainForm::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
-        platform_, ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(),
-                                          *tray_, *timer_, *slotTimer_, *this, errorBox_},
+        platform_,
+        ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(), *tray_, *timer_,
+                               *slotTimer_, *this, errorBox_},
         slots, std::move(settingsFile));
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }

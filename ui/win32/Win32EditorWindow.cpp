@@ -40,14 +40,22 @@ using Handler = void (ui::TMaxConfigForm::*)();
 
 Handler HandlerFor(unsigned id) {
     switch (id) {
-        case kCmdEditorReset: return &ui::TMaxConfigForm::TBResetClick;
-        case kCmdEditorHeightM50: return &ui::TMaxConfigForm::TBHeightM50Click;
-        case kCmdEditorHeightP50: return &ui::TMaxConfigForm::TBHeightP50Click;
-        case kCmdEditorWidthM50: return &ui::TMaxConfigForm::TBWidthM50Click;
-        case kCmdEditorWidthP50: return &ui::TMaxConfigForm::TBWidthP50Click;
-        case kCmdEditorOK: return &ui::TMaxConfigForm::TBOKClick;
-        case kCmdEditorCancel: return &ui::TMaxConfigForm::TBCancelClick;
-        default: return nullptr;
+        case kCmdEditorReset:
+            return &ui::TMaxConfigForm::TBResetClick;
+        case kCmdEditorHeightM50:
+            return &ui::TMaxConfigForm::TBHeightM50Click;
+        case kCmdEditorHeightP50:
+            return &ui::TMaxConfigForm::TBHeightP50Click;
+        case kCmdEditorWidthM50:
+            return &ui::TMaxConfigForm::TBWidthM50Click;
+        case kCmdEditorWidthP50:
+            return &ui::TMaxConfigForm::TBWidthP50Click;
+        case kCmdEditorOK:
+            return &ui::TMaxConfigForm::TBOKClick;
+        case kCmdEditorCancel:
+            return &ui::TMaxConfigForm::TBCancelClick;
+        default:
+            return nullptr;
     }
 }
 
@@ -193,8 +201,8 @@ void Win32EditorWindow::ApplyFont() {
 void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
     toolBar_ = ::CreateWindowExW(
         0, TOOLBARCLASSNAMEW, nullptr,
-        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-        0, 0, Scale(kEditorClientWidth), Scale(kEditorToolBarHeight), Hwnd(),
+        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
+        0, Scale(kEditorClientWidth), Scale(kEditorToolBarHeight), Hwnd(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorToolBarId)), instance, nullptr);
     if (toolBar_ == nullptr) return;
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -204,8 +212,7 @@ void Win32EditorWindow::CreateToolBar(HINSTANCE instance) {
     // Captions centred and never cut to an ellipsis: "キャンセル" in a
     // full-width face needs the whole 64 pixels.
     ::SendMessageW(toolBar_, TB_SETPADDING, 0, MAKELPARAM(0, 0));
-    ::SendMessageW(toolBar_, TB_SETDRAWTEXTFLAGS, DT_END_ELLIPSIS | DT_LEFT | DT_CENTER,
-                   DT_CENTER);
+    ::SendMessageW(toolBar_, TB_SETDRAWTEXTFLAGS, DT_END_ELLIPSIS | DT_LEFT | DT_CENTER, DT_CENTER);
 
     std::array<TBBUTTON, kButtons.size()> buttons{};
     for (std::size_t i = 0; i < kButtons.size(); ++i) {

@@ -43,7 +43,8 @@ TEST(HarnessDesktop, AMaximizedWindowFillsTheWorkAreaAboveTheTaskbar) {
     const long fx = GetSystemMetrics(SM_CXFRAME);
     const long fy = GetSystemMetrics(SM_CYFRAME);
     const Rect& work = screen.workArea;
-    EXPECT_EQ(WindowRect(win.Window()), (Rect{work.left - fx, work.top - fy, work.right + fx, work.bottom + fy}));
+    EXPECT_EQ(WindowRect(win.Window()),
+              (Rect{work.left - fx, work.top - fy, work.right + fx, work.bottom + fy}));
     Screenshot("maximized");
     EXPECT_EQ(win.Close(), 0u);
 }

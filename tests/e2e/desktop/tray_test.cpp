@@ -38,7 +38,8 @@ constexpr Rect kSlot{120, 80, 820, 580};
 
 // An ordinary application window of this process, which pelnora watches.
 std::unique_ptr<LocalWindow> NewWindow(const wchar_t* title) {
-    return std::make_unique<LocalWindow>(WindowSpec{.title = title, .box = Box{200, 150, 500, 350}});
+    return std::make_unique<LocalWindow>(
+        WindowSpec{.title = title, .box = Box{200, 150, 500, 350}});
 }
 bool Zoomed(const LocalWindow& w) { return IsZoomed(w.Window()) != FALSE; }
 
@@ -66,7 +67,6 @@ Switches SavedSwitches() {
     ini.OpenNode(L"/Tray", true);
     return {ini.ReadBool(L"Change", false), ini.ReadBool(L"Always", false)};
 }
-
 
 class TrayTest : public ::testing::Test {
 protected:
@@ -118,7 +118,8 @@ TEST_F(TrayTest, DoubleClickAndTheStopItemToggleStopOtherClicksDoNot) {
         bool toggles;
     };
     const Row rows[] = {
-        {"left double-click", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_LBUTTONDBLCLK, true},
+        {"left double-click", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_LBUTTONDBLCLK,
+         true},
         {"menu item Stop", WM_COMMAND, kCmdStop, 0, true},
         {"single left click", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_LBUTTONUP, false},
         {"middle button", win32::kTrayCallbackMessage, win32::kTrayIconId, WM_MBUTTONUP, false},
@@ -161,7 +162,8 @@ TEST_F(TrayTest, WhileTheEditorIsOpenTheIconAndTheMenuDoNothing) {
     ASSERT_TRUE(StartWatching());
     PostCommand(Main(), kCmdConfig);
     HWND editor = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr; }));
     Screenshot("editor-open");
 
     // Sent: a menu that opened would keep the answer back.
@@ -223,7 +225,9 @@ TEST_F(TrayTest, SessionEndSavesBothFormsAndNeverWaitsOnABrokenFile) {
     ASSERT_TRUE(StartWatching());
     SendCommand(Main(), kCmdChange);
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer), 0);
+    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  10000, &answer),
+              0);
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     EXPECT_EQ(SavedSwitches(), (Switches{true, false}));
     {
@@ -238,7 +242,9 @@ TEST_F(TrayTest, SessionEndSavesBothFormsAndNeverWaitsOnABrokenFile) {
     const std::string broken = "<?xml version=\"1.0\"?>\n<root><Tray>";
     WriteFileBytes(SettingsFile(), broken);
     answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer), 0)
+    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  10000, &answer),
+              0)
         << "pelnora did not answer: an error box is waiting";
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     EXPECT_EQ(VisibleWindowOf(Pid(), L"#32770"), nullptr);
@@ -266,7 +272,8 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM lp) {
 }
 ErrorBox WaitForErrorBox(DWORD processId) {
     ErrorBox box;
-    if (!WaitUntil([&] { return (box.window = VisibleWindowOf(processId, L"#32770")) != nullptr; })) return box;
+    if (!WaitUntil([&] { return (box.window = VisibleWindowOf(processId, L"#32770")) != nullptr; }))
+        return box;
     wchar_t caption[128] = {};
     GetWindowTextW(box.window, caption, 128);
     box.caption = caption;

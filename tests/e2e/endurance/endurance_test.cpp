@@ -98,8 +98,9 @@ TEST_F(EnduranceE2e, ShortLivedWindowsAndExitingProcessesLeavePelnoraWatching) {
     // their create events and pelnora's look at them.
     RegisterShortLivedClass();
     for (int i = 0; i < 200; ++i) {
-        HWND w = CreateWindowExW(0, kShortLivedClass, L"short-lived", WS_OVERLAPPEDWINDOW, 40 + i % 50,
-                                 40, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND w =
+            CreateWindowExW(0, kShortLivedClass, L"short-lived", WS_OVERLAPPEDWINDOW, 40 + i % 50,
+                            40, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(w, nullptr);
         ShowWindow(w, SW_SHOWNORMAL);
         CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, w, nullptr,

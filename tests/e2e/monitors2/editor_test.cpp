@@ -27,7 +27,6 @@ using win32::kCmdConfig;
 
 void PostCommand(HWND window, unsigned id) { PostMessageW(window, WM_COMMAND, id, 0); }
 
-
 std::wstring Caption(HWND hwnd) {
     wchar_t text[260] = {};
     GetWindowTextW(hwnd, text, 260);
@@ -41,7 +40,8 @@ std::wstring CaptionFor(int monitorNumber) {
 Rect WorkAreaRect(const Monitor& m) {
     const long cx = GetSystemMetrics(SM_CXFRAME);
     const long cy = GetSystemMetrics(SM_CYFRAME);
-    return {m.workArea.left - cx, m.workArea.top - cy, m.workArea.right + cx, m.workArea.bottom + cy};
+    return {m.workArea.left - cx, m.workArea.top - cy, m.workArea.right + cx,
+            m.workArea.bottom + cy};
 }
 
 struct Slot {
@@ -90,10 +90,11 @@ void WriteFixedSlots(const std::vector<Rect>& slots) {
 class RemoteRect {
 public:
     explicit RemoteRect(DWORD processId)
-        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)) {
+        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                               processId)) {
         if (process_) {
-            memory_ = VirtualAllocEx(process_.get(), nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
-                                     PAGE_READWRITE);
+            memory_ = VirtualAllocEx(process_.get(), nullptr, sizeof(RECT),
+                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
         }
     }
     ~RemoteRect() {
@@ -104,12 +105,14 @@ public:
 
     std::optional<Rect> ItemRect(HWND toolBar, int index) {
         if (memory_ == nullptr) return std::nullopt;
-        if (!SendMessageW(toolBar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(memory_))) {
+        if (!SendMessageW(toolBar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(memory_))) {
             return std::nullopt;
         }
         RECT r{};
         SIZE_T read = 0;
-        if (!ReadProcessMemory(process_.get(), memory_, &r, sizeof r, &read) || read != sizeof r) return std::nullopt;
+        if (!ReadProcessMemory(process_.get(), memory_, &r, sizeof r, &read) || read != sizeof r)
+            return std::nullopt;
         return Rect::Of(r);
     }
 
@@ -149,7 +152,9 @@ protected:
     HWND OpenEditor() {
         PostCommand(Main(), kCmdConfig);
         HWND editor = nullptr;
-        WaitUntil([&] { return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr; });
+        WaitUntil([&] {
+            return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr;
+        });
         return editor;
     }
     // A command to the editor; returns when pelnora has handled it.
@@ -160,7 +165,8 @@ protected:
     bool Watching() {
         for (int attempt = 0; attempt < 30; ++attempt) {
             LocalWindow probe(WindowSpec().Title(L"pelnora e2e probe").At(200, 150, 500, 350));
-            if (WaitUntil([&] { return IsZoomed(probe.Window()) != FALSE; }, Millis{500})) return true;
+            if (WaitUntil([&] { return IsZoomed(probe.Window()) != FALSE; }, Millis{500}))
+                return true;
         }
         return false;
     }
@@ -209,7 +215,8 @@ TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnl
     for (int i = 0; i < 3; ++i) {
         const long before = WindowRect(editor).Height();
         ClickAt(toolBar, POINT{72 + 32, 12});
-        ASSERT_TRUE(WaitUntil([&] { return WindowRect(editor).Height() == before - 50; })) << "click " << i;
+        ASSERT_TRUE(WaitUntil([&] { return WindowRect(editor).Height() == before - 50; }))
+            << "click " << i;
     }
     Rect expected = workAreaRect;
     expected.bottom -= 150;
@@ -219,8 +226,9 @@ TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnl
         unsigned id;
         long dWidth, dHeight;
     };
-    for (const Step step : {Step{win32::kCmdEditorHeightP50, 0, 50}, Step{win32::kCmdEditorWidthM50, -50, 0},
-                            Step{win32::kCmdEditorWidthM50, -50, 0}, Step{win32::kCmdEditorWidthP50, 50, 0}}) {
+    for (const Step step :
+         {Step{win32::kCmdEditorHeightP50, 0, 50}, Step{win32::kCmdEditorWidthM50, -50, 0},
+          Step{win32::kCmdEditorWidthM50, -50, 0}, Step{win32::kCmdEditorWidthP50, 50, 0}}) {
         SCOPED_TRACE(step.id);
         Press(editor, step.id);
         expected.right += step.dWidth;
@@ -233,8 +241,9 @@ TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnl
     // tracking size is the smallest they produce, the top-left corner kept.
     for (int i = 0; i < 30; ++i) Press(editor, win32::kCmdEditorHeightM50);
     for (int i = 0; i < 30; ++i) Press(editor, win32::kCmdEditorWidthM50);
-    EXPECT_EQ(WindowRect(editor), (Rect{expected.left, expected.top, expected.left + GetSystemMetrics(SM_CXMINTRACK),
-                                        expected.top + GetSystemMetrics(SM_CYMINTRACK)}));
+    EXPECT_EQ(WindowRect(editor),
+              (Rect{expected.left, expected.top, expected.left + GetSystemMetrics(SM_CXMINTRACK),
+                    expected.top + GetSystemMetrics(SM_CYMINTRACK)}));
 
     Press(editor, win32::kCmdEditorReset);
     EXPECT_EQ(WindowRect(editor), workAreaRect);
@@ -304,11 +313,14 @@ TEST_F(EditorTest, WithTheCustomSizeANewWindowTakesTheSlotOfItsOwnMonitor) {
     };
     const Row rows[] = {
         {"first monitor", Box{100, 100, 400, 300}, slot0},
-        {"second monitor", Box{static_cast<int>(monitors_[1].bounds.left) + 100, 100, 400, 300}, slot1},
+        {"second monitor", Box{static_cast<int>(monitors_[1].bounds.left) + 100, 100, 400, 300},
+         slot1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LocalWindow window(WindowSpec().Title(L"pelnora e2e custom size").At(row.box.x, row.box.y, row.box.width, row.box.height));
+        LocalWindow window(WindowSpec()
+                               .Title(L"pelnora e2e custom size")
+                               .At(row.box.x, row.box.y, row.box.width, row.box.height));
         EXPECT_TRUE(WaitUntil([&] { return WindowRect(window.Window()) == row.slot; }))
             << WindowRect(window.Window());
         EXPECT_TRUE(IsZoomed(window.Window()));
@@ -329,9 +341,11 @@ TEST_F(EditorTest, TheAlwaysModeBringsTheMaximizedForegroundWindowBackToItsSlot)
 
     // Something gives the maximized window another rectangle.
     const Rect elsewhere{0, 0, 700, 500};
-    MoveWindow(window.Window(), elsewhere.left, elsewhere.top, elsewhere.Width(), elsewhere.Height(), TRUE);
+    MoveWindow(window.Window(), elsewhere.left, elsewhere.top, elsewhere.Width(),
+               elsewhere.Height(), TRUE);
     ASSERT_TRUE(IsZoomed(window.Window()));
-    EXPECT_TRUE(WaitUntil([&] { return WindowRect(window.Window()) == slot0; })) << WindowRect(window.Window());
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(window.Window()) == slot0; }))
+        << WindowRect(window.Window());
     EXPECT_TRUE(IsZoomed(window.Window()));
 }
 

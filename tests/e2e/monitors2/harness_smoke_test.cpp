@@ -24,7 +24,8 @@ TEST(HarnessMonitors2, MonitorFromWindowFollowsATestWindowToTheSecondMonitor) {
     TestWin win = TestWin::Start(WindowSpec().Title(L"two monitors").At(100, 100, 400, 300));
     EXPECT_EQ(MonitorIndexOf(win.Window()), 0);
 
-    const Rect target{heads[1].left + 100, heads[1].top + 100, heads[1].left + 500, heads[1].top + 400};
+    const Rect target{heads[1].left + 100, heads[1].top + 100, heads[1].left + 500,
+                      heads[1].top + 400};
     MoveWindow(win.Window(), target.left, target.top, target.Width(), target.Height(), TRUE);
     EXPECT_TRUE(WaitUntil([&] { return MonitorIndexOf(win.Window()) == 1; }));
     EXPECT_EQ(WindowRect(win.Window()), target);

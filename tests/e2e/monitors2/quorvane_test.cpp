@@ -35,8 +35,9 @@ std::wstring Lower(std::wstring s) {
 }
 
 TEST_F(QualificationE2e, IdentityOfARealWindowIsItsCleanedTextsAndLongDriveLetterPath) {
-    TestWin win = TestWin::Start(
-        {.title = L"identity probe \t ", .className = L"PelnoraIdentity", .box = Box{50, 50, 400, 300}});
+    TestWin win = TestWin::Start({.title = L"identity probe \t ",
+                                  .className = L"PelnoraIdentity",
+                                  .box = Box{50, 50, 400, 300}});
     ASSERT_EQ(Check(win.Window()), TargetCheck::Target);
     EXPECT_EQ(title, L"identity probe");
     EXPECT_EQ(className, L"PelnoraIdentity");
@@ -60,7 +61,8 @@ TEST_F(QualificationE2e, AProcessStartedByItsShortPathReportsTheLongPath) {
     wchar_t fullLong[MAX_PATH] = {};
     ASSERT_GT(GetLongPathNameW(shortExe, fullLong, MAX_PATH), 0u);
 
-    TestWin win = TestWin::StartAs(shortExe, {.title = L"short path", .box = Box{60, 60, 400, 300}});
+    TestWin win =
+        TestWin::StartAs(shortExe, {.title = L"short path", .box = Box{60, 60, 400, 300}});
     ASSERT_EQ(Check(win.Window()), TargetCheck::Target);
     EXPECT_EQ(path, std::wstring(fullLong));
     win.Close();
@@ -98,10 +100,11 @@ TEST_F(QualificationE2e, PositionAndSizeLimitsOfRealWindows) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TestWin win = TestWin::Start({.title = L"limits", .box = row.box, .caption = false,
-                                      .childControl = false});
+        TestWin win = TestWin::Start(
+            {.title = L"limits", .box = row.box, .caption = false, .childControl = false});
         const Rect r = WindowRect(win.Window());
-        ASSERT_EQ(r, (Rect{row.box.x, row.box.y, row.box.x + row.box.width, row.box.y + row.box.height}));
+        ASSERT_EQ(
+            r, (Rect{row.box.x, row.box.y, row.box.x + row.box.width, row.box.y + row.box.height}));
         EXPECT_EQ(Check(win.Window()), row.expected);
         win.Close();
     }
@@ -125,7 +128,8 @@ TEST_F(QualificationE2e, MonitorIndexFollowsTheLargestShare) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestWin win = TestWin::Start({.title = L"monitor index", .box = row.box});
-        EXPECT_EQ(wintools::GetMonitorIndexOfWindow(platform, win32::FromHwnd(win.Window())), row.index);
+        EXPECT_EQ(wintools::GetMonitorIndexOfWindow(platform, win32::FromHwnd(win.Window())),
+                  row.index);
         win.Close();
     }
 }

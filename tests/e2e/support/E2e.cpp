@@ -15,16 +15,18 @@ namespace {
 
 std::string Narrow(std::wstring_view text) {
     if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
     return out;
 }
 
 std::wstring Widen(std::string_view text) {
     if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
@@ -81,7 +83,8 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM lp) {
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(monitor, &info)) {
         reinterpret_cast<std::vector<Monitor>*>(lp)->push_back(
-            {monitor, Rect::Of(info.rcMonitor), Rect::Of(info.rcWork), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            {monitor, Rect::Of(info.rcMonitor), Rect::Of(info.rcWork),
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     }
     return TRUE;
 }
@@ -182,8 +185,8 @@ std::wstring TestWinPath() { return ExeDir() + L"testwin.exe"; }
 
 std::string UnixPath(const std::wstring& windowsPath) {
     using ToUnix = char*(CDECL*)(LPCWSTR);
-    static const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    static const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (toUnix) {
         if (char* unix = toUnix(windowsPath.c_str())) {
             std::string out = unix;
@@ -193,7 +196,8 @@ std::string UnixPath(const std::wstring& windowsPath) {
         return {};
     }
     // Wine maps the Unix root to Z:.
-    if (windowsPath.size() > 2 && (windowsPath[0] == L'Z' || windowsPath[0] == L'z') && windowsPath[1] == L':') {
+    if (windowsPath.size() > 2 && (windowsPath[0] == L'Z' || windowsPath[0] == L'z') &&
+        windowsPath[1] == L':') {
         std::string out = Narrow(windowsPath.substr(2));
         for (char& c : out) c = c == '\\' ? '/' : c;
         return out;
@@ -222,8 +226,9 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();
         return std::nullopt;
@@ -231,13 +236,14 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
     std::string bytes;
     char buffer[8192];
     DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
     return bytes;
 }
 
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-    win32::UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();
         Fail("cannot write " + Narrow(path));
@@ -257,8 +263,8 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info))
         Fail("cannot start " + Narrow(commandLine));
     CloseHandle(info.hThread);
     Process p;
@@ -278,7 +284,9 @@ Process& Process::operator=(Process&& other) noexcept {
 
 Process::~Process() { Kill(); }
 
-bool Process::Running() const { return handle_ && WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT; }
+bool Process::Running() const {
+    return handle_ && WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT;
+}
 
 std::optional<DWORD> Process::WaitForExit(Millis deadline) {
     if (!handle_ || !WaitForHandle(handle_.get(), deadline)) return std::nullopt;
@@ -320,15 +328,18 @@ TestWin TestWin::Start(TestWinOptions options, const std::wstring& exe) {
         report = ReadFileBytes(options.reportFile);
         return report && !report->empty() && report->back() == '\n';
     };
-    const bool reported = WaitUntil([&] { return whole() || !t.process_.Running(); }, kDeadline) && whole();
+    const bool reported =
+        WaitUntil([&] { return whole() || !t.process_.Running(); }, kDeadline) && whole();
     DeleteFileW(options.reportFile.c_str());
     if (!reported) {
         const auto code = t.process_.WaitForExit(Millis{0});
-        throw std::runtime_error("testwin.exe did not report its window" +
-                                 (code ? " (it ended with exit code " + std::to_string(*code) + ")" : std::string{}));
+        throw std::runtime_error(
+            "testwin.exe did not report its window" +
+            (code ? " (it ended with exit code " + std::to_string(*code) + ")" : std::string{}));
     }
     unsigned long long hwnd = 0, owner = 0, pid = 0;
-    if (std::sscanf(report->c_str(), "hwnd=%llu owner=%llu pid=%llu", &hwnd, &owner, &pid) != 3 || hwnd == 0)
+    if (std::sscanf(report->c_str(), "hwnd=%llu owner=%llu pid=%llu", &hwnd, &owner, &pid) != 3 ||
+        hwnd == 0)
         throw std::runtime_error("testwin.exe reported nonsense: " + *report);
     t.window_ = reinterpret_cast<HWND>(static_cast<UINT_PTR>(hwnd));
     t.owner_ = reinterpret_cast<HWND>(static_cast<UINT_PTR>(owner));
@@ -402,9 +413,9 @@ Pelnora Pelnora::Start(Millis deadline) {
         deadline);
     if (!p.mainWindow_) {
         const auto code = p.process_.WaitForExit(Millis{0});
-        throw std::runtime_error(
-            "pelnora.exe showed no main window \"TmainForm\"" +
-            (code ? " (it ended with exit code " + std::to_string(*code) + ")" : std::string(" in time")));
+        throw std::runtime_error("pelnora.exe showed no main window \"TmainForm\"" +
+                                 (code ? " (it ended with exit code " + std::to_string(*code) + ")"
+                                       : std::string(" in time")));
     }
     // The window exists before its hook is installed; the process idles for
     // input only once both forms are made and the message loop runs.
@@ -436,18 +447,20 @@ std::string Screenshot(std::string_view name) {
     }
     file += name;
     for (char& c : file) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '-' || c == '_';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         if (!plain) c = '_';
     }
     const std::string dir = ArtifactsDir();
-    if (dir.empty() || dir.find('\'') != std::string::npos) throw std::runtime_error("no usable artifacts folder");
+    if (dir.empty() || dir.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
 
     // Wine starts a Unix program but gives no handle to wait on: write under a
     // temporary name, rename when complete, and wait for the final name.
-    const std::string script = "mkdir -p '" + dir + "' && rm -f '" + path + "' && import -window root 'png:" + path +
-                               ".tmp' && mv '" + path + ".tmp' '" + path + "'";
+    const std::string script = "mkdir -p '" + dir + "' && rm -f '" + path +
+                               "' && import -window root 'png:" + path + ".tmp' && mv '" + path +
+                               ".tmp' '" + path + "'";
     const std::wstring windowsPath = L"Z:" + Widen(path);
     std::wstring windowsFinal = windowsPath;
     for (wchar_t& c : windowsFinal) c = c == L'/' ? L'\\' : c;
@@ -456,8 +469,8 @@ std::string Screenshot(std::string_view name) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &info))
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info))
         Fail("cannot run import for a screenshot");
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);

@@ -111,7 +111,8 @@ public:
     // (shown, child made); throws std::runtime_error otherwise.
     static TestWin Start(const WindowSpec& spec, int timeoutSeconds = 120);
     // The same from a copy of testwin.exe elsewhere (another name, a short path).
-    static TestWin StartAs(const std::wstring& exe, const WindowSpec& spec, int timeoutSeconds = 120);
+    static TestWin StartAs(const std::wstring& exe, const WindowSpec& spec,
+                           int timeoutSeconds = 120);
     // With all of testwin's options (e.g. a program that stops answering).
     static TestWin Start(TestWinOptions options, const std::wstring& exe = TestWinPath());
     HWND Window() const { return window_; }
@@ -135,7 +136,7 @@ public:
     HWND Owner() const { return owner_.get(); }
 
 private:
-    win32::UniqueWindow owner_;   // destroyed last
+    win32::UniqueWindow owner_;  // destroyed last
     win32::UniqueWindow window_;
 };
 

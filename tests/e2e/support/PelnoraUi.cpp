@@ -38,7 +38,9 @@ bool TracksMenu(HWND window) {
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
            (info.flags & GUI_INMENUMODE) != 0;
 }
-bool MenuOpen(HWND main, DWORD processId) { return OpenMenu(processId) != nullptr && TracksMenu(main); }
+bool MenuOpen(HWND main, DWORD processId) {
+    return OpenMenu(processId) != nullptr && TracksMenu(main);
+}
 
 bool CloseMenuByClickingElsewhere(DWORD processId) {
     ClickAt(300, 200);
@@ -73,7 +75,8 @@ std::unique_ptr<LocalWindow> WaitUntilWatching() {
     for (int attempt = 0; attempt < 30; ++attempt) {
         auto probe = std::make_unique<LocalWindow>(
             WindowSpec().Title(L"pelnora e2e probe").At(200, 150, 500, 350));
-        if (WaitUntil([&] { return IsZoomed(probe->Window()) != FALSE; }, Millis{500})) return probe;
+        if (WaitUntil([&] { return IsZoomed(probe->Window()) != FALSE; }, Millis{500}))
+            return probe;
     }
     return nullptr;
 }

@@ -39,8 +39,8 @@ HWND Create(DWORD exStyle, const std::wstring& cls, const std::wstring& title, D
     const int y = box ? box->y : CW_USEDEFAULT;
     const int w = box ? box->width : CW_USEDEFAULT;
     const int h = box ? box->height : CW_USEDEFAULT;
-    HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), title.c_str(), style, x, y, w, h, owner, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), title.c_str(), style, x, y, w, h, owner,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) throw std::runtime_error("CreateWindowExW failed");
     return hwnd;
 }
@@ -61,7 +61,8 @@ bool ParseBox(std::wstring_view text, Box* box) {
     int values[4];
     int used = 0;
     std::wstring copy(text);
-    if (swscanf(copy.c_str(), L"%d,%d,%d,%d%n", &values[0], &values[1], &values[2], &values[3], &used) != 4 ||
+    if (swscanf(copy.c_str(), L"%d,%d,%d,%d%n", &values[0], &values[1], &values[2], &values[3],
+                &used) != 4 ||
         used != static_cast<int>(copy.size()))
         return false;
     *box = Box{values[0], values[1], values[2], values[3]};
@@ -71,12 +72,13 @@ bool ParseBox(std::wstring_view text, Box* box) {
 bool ParseInt(std::wstring_view text, int* value) {
     std::wstring copy(text);
     int used = 0;
-    return swscanf(copy.c_str(), L"%d%n", value, &used) == 1 && used == static_cast<int>(copy.size());
+    return swscanf(copy.c_str(), L"%d%n", value, &used) == 1 &&
+           used == static_cast<int>(copy.size());
 }
 
 std::wstring BoxText(const Box& b) {
-    return std::to_wstring(b.x) + L"," + std::to_wstring(b.y) + L"," + std::to_wstring(b.width) + L"," +
-           std::to_wstring(b.height);
+    return std::to_wstring(b.x) + L"," + std::to_wstring(b.y) + L"," + std::to_wstring(b.width) +
+           L"," + std::to_wstring(b.height);
 }
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime give it back unchanged.
@@ -134,34 +136,55 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
         const std::wstring_view arg = argv[i];
         const std::size_t eq = arg.find(L'=');
         const std::wstring_view key = arg.substr(0, eq);
-        const std::wstring_view value = eq == std::wstring_view::npos ? std::wstring_view{} : arg.substr(eq + 1);
+        const std::wstring_view value =
+            eq == std::wstring_view::npos ? std::wstring_view{} : arg.substr(eq + 1);
         bool ok = true;
         Box box;
-        if (key == L"--title") w.title = value;
-        else if (key == L"--class") w.className = value;
+        if (key == L"--title")
+            w.title = value;
+        else if (key == L"--class")
+            w.className = value;
         else if (key == L"--rect") {
             ok = ParseBox(value, &box);
             w.box = box;
-        }
-        else if (key == L"--popup") w.caption = false;
-        else if (key == L"--no-maximize-box") w.maximizeBox = false;
-        else if (key == L"--tool") w.toolWindow = true;
-        else if (key == L"--disabled") w.disabled = true;
-        else if (key == L"--hidden") w.show = ShowAs::Hidden;
-        else if (key == L"--minimized") w.show = ShowAs::Minimized;
-        else if (key == L"--maximized") w.show = ShowAs::Maximized;
-        else if (key == L"--show-delay") ok = ParseInt(value, &w.showDelayMs) && w.showDelayMs >= 0;
-        else if (key == L"--no-child") w.childControl = false;
-        else if (key == L"--owner-class") w.ownerClass = value;
-        else if (key == L"--owner-rect") ok = ParseBox(value, &w.ownerBox);
-        else if (key == L"--owner-no-maximize-box") w.ownerMaximizeBox = false;
-        else if (key == L"--owner-hidden") w.ownerHidden = true;
-        else if (key == L"--report-file") o.reportFile = value;
-        else if (key == L"--print-report") o.printReport = true;
-        else if (key == L"--timeout") ok = ParseInt(value, &o.timeoutSeconds) && o.timeoutSeconds > 0;
-        else if (key == L"--hang-after") ok = ParseInt(value, &o.hangAfterMs) && o.hangAfterMs >= 0;
-        else if (key == L"--hang-for") ok = ParseInt(value, &o.hangForMs) && o.hangForMs >= 0;
-        else ok = false;
+        } else if (key == L"--popup")
+            w.caption = false;
+        else if (key == L"--no-maximize-box")
+            w.maximizeBox = false;
+        else if (key == L"--tool")
+            w.toolWindow = true;
+        else if (key == L"--disabled")
+            w.disabled = true;
+        else if (key == L"--hidden")
+            w.show = ShowAs::Hidden;
+        else if (key == L"--minimized")
+            w.show = ShowAs::Minimized;
+        else if (key == L"--maximized")
+            w.show = ShowAs::Maximized;
+        else if (key == L"--show-delay")
+            ok = ParseInt(value, &w.showDelayMs) && w.showDelayMs >= 0;
+        else if (key == L"--no-child")
+            w.childControl = false;
+        else if (key == L"--owner-class")
+            w.ownerClass = value;
+        else if (key == L"--owner-rect")
+            ok = ParseBox(value, &w.ownerBox);
+        else if (key == L"--owner-no-maximize-box")
+            w.ownerMaximizeBox = false;
+        else if (key == L"--owner-hidden")
+            w.ownerHidden = true;
+        else if (key == L"--report-file")
+            o.reportFile = value;
+        else if (key == L"--print-report")
+            o.printReport = true;
+        else if (key == L"--timeout")
+            ok = ParseInt(value, &o.timeoutSeconds) && o.timeoutSeconds > 0;
+        else if (key == L"--hang-after")
+            ok = ParseInt(value, &o.hangAfterMs) && o.hangAfterMs >= 0;
+        else if (key == L"--hang-for")
+            ok = ParseInt(value, &o.hangForMs) && o.hangForMs >= 0;
+        else
+            ok = false;
         if (!ok) {
             if (error) *error = L"bad argument: " + std::wstring(arg);
             return std::nullopt;
@@ -185,8 +208,9 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
         if (!spec.ownerHidden) ShowWindow(made.owner, SW_SHOWNORMAL);
     }
 
-    DWORD style = spec.caption ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX
-                               : WS_POPUP | WS_THICKFRAME;
+    DWORD style = spec.caption
+                      ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX
+                      : WS_POPUP | WS_THICKFRAME;
     if (spec.maximizeBox) style |= WS_MAXIMIZEBOX;
     if (spec.disabled) style |= WS_DISABLED;
     const DWORD exStyle = spec.toolWindow ? WS_EX_TOOLWINDOW : 0;
@@ -200,15 +224,23 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
 
     if (spec.showDelayMs > 0) PumpFor(spec.showDelayMs);
     switch (spec.show) {
-        case ShowAs::Normal: ShowWindow(made.window, SW_SHOWNORMAL); break;
-        case ShowAs::Minimized: ShowWindow(made.window, SW_SHOWMINIMIZED); break;
-        case ShowAs::Maximized: ShowWindow(made.window, SW_SHOWMAXIMIZED); break;
-        case ShowAs::Hidden: break;
+        case ShowAs::Normal:
+            ShowWindow(made.window, SW_SHOWNORMAL);
+            break;
+        case ShowAs::Minimized:
+            ShowWindow(made.window, SW_SHOWMINIMIZED);
+            break;
+        case ShowAs::Maximized:
+            ShowWindow(made.window, SW_SHOWMAXIMIZED);
+            break;
+        case ShowAs::Hidden:
+            break;
     }
     if (spec.show != ShowAs::Hidden) UpdateWindow(made.window);
     if (spec.childControl) {
-        CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 80, 24, made.window,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), GetModuleHandleW(nullptr), nullptr);
+        CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 80, 24,
+                        made.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)),
+                        GetModuleHandleW(nullptr), nullptr);
     }
     return made;
 }

@@ -25,14 +25,14 @@ enum class ShowAs { Normal, Hidden, Minimized, Maximized };
 struct WindowSpec {
     std::wstring title = L"pelnora test window";
     std::wstring className = L"PelnoraTestWindow";
-    std::optional<Box> box;       // none: CW_USEDEFAULT
-    bool caption = true;          // false: WS_POPUP without caption
+    std::optional<Box> box;  // none: CW_USEDEFAULT
+    bool caption = true;     // false: WS_POPUP without caption
     bool maximizeBox = true;
-    bool toolWindow = false;      // WS_EX_TOOLWINDOW
-    bool disabled = false;        // WS_DISABLED
+    bool toolWindow = false;  // WS_EX_TOOLWINDOW
+    bool disabled = false;    // WS_DISABLED
     ShowAs show = ShowAs::Normal;
-    int showDelayMs = 0;          // the window exists invisible this long before it is shown
-    bool childControl = true;     // a button made after showing
+    int showDelayMs = 0;       // the window exists invisible this long before it is shown
+    bool childControl = true;  // a button made after showing
     // An owner window made first, e.g. L"TApplication" as Delphi programs have.
     std::wstring ownerClass;
     Box ownerBox{100, 100, 400, 300};
@@ -40,30 +40,78 @@ struct WindowSpec {
     bool ownerHidden = false;
 
     // Chainable setters: WindowSpec().Title(L"x").At(0, 0, 400, 300).Maximized()
-    WindowSpec& Title(std::wstring text) { title = std::move(text); return *this; }
-    WindowSpec& Class(std::wstring name) { className = std::move(name); return *this; }
-    WindowSpec& At(int x, int y, int width, int height) { box = Box{x, y, width, height}; return *this; }
-    WindowSpec& Popup() { caption = false; return *this; }
-    WindowSpec& NoMaximizeBox() { maximizeBox = false; return *this; }
-    WindowSpec& Tool() { toolWindow = true; return *this; }
-    WindowSpec& Disabled() { disabled = true; return *this; }
-    WindowSpec& Hidden() { show = ShowAs::Hidden; return *this; }
-    WindowSpec& Minimized() { show = ShowAs::Minimized; return *this; }
-    WindowSpec& Maximized() { show = ShowAs::Maximized; return *this; }
-    WindowSpec& ShowDelay(int ms) { showDelayMs = ms; return *this; }
-    WindowSpec& NoChild() { childControl = false; return *this; }
-    WindowSpec& OwnedBy(std::wstring ownerClassName) { ownerClass = std::move(ownerClassName); return *this; }
-    WindowSpec& OwnerAt(int x, int y, int width, int height) { ownerBox = Box{x, y, width, height}; return *this; }
-    WindowSpec& OwnerNoMaximizeBox() { ownerMaximizeBox = false; return *this; }
-    WindowSpec& OwnerHidden() { ownerHidden = true; return *this; }
+    WindowSpec& Title(std::wstring text) {
+        title = std::move(text);
+        return *this;
+    }
+    WindowSpec& Class(std::wstring name) {
+        className = std::move(name);
+        return *this;
+    }
+    WindowSpec& At(int x, int y, int width, int height) {
+        box = Box{x, y, width, height};
+        return *this;
+    }
+    WindowSpec& Popup() {
+        caption = false;
+        return *this;
+    }
+    WindowSpec& NoMaximizeBox() {
+        maximizeBox = false;
+        return *this;
+    }
+    WindowSpec& Tool() {
+        toolWindow = true;
+        return *this;
+    }
+    WindowSpec& Disabled() {
+        disabled = true;
+        return *this;
+    }
+    WindowSpec& Hidden() {
+        show = ShowAs::Hidden;
+        return *this;
+    }
+    WindowSpec& Minimized() {
+        show = ShowAs::Minimized;
+        return *this;
+    }
+    WindowSpec& Maximized() {
+        show = ShowAs::Maximized;
+        return *this;
+    }
+    WindowSpec& ShowDelay(int ms) {
+        showDelayMs = ms;
+        return *this;
+    }
+    WindowSpec& NoChild() {
+        childControl = false;
+        return *this;
+    }
+    WindowSpec& OwnedBy(std::wstring ownerClassName) {
+        ownerClass = std::move(ownerClassName);
+        return *this;
+    }
+    WindowSpec& OwnerAt(int x, int y, int width, int height) {
+        ownerBox = Box{x, y, width, height};
+        return *this;
+    }
+    WindowSpec& OwnerNoMaximizeBox() {
+        ownerMaximizeBox = false;
+        return *this;
+    }
+    WindowSpec& OwnerHidden() {
+        ownerHidden = true;
+        return *this;
+    }
 };
 
 // What testwin.exe takes besides the window.
 struct TestWinOptions {
     WindowSpec window;
-    std::wstring reportFile;      // gets "hwnd=N owner=N pid=N" once the window is ready
-    bool printReport = false;     // the same line on stdout
-    int timeoutSeconds = 60;      // testwin ends by itself after this long
+    std::wstring reportFile;   // gets "hwnd=N owner=N pid=N" once the window is ready
+    bool printReport = false;  // the same line on stdout
+    int timeoutSeconds = 60;   // testwin ends by itself after this long
     // Once the window is ready, testwin reads messages for hangAfterMs more,
     // then stops answering for hangForMs (0: never), making nothing between.
     int hangAfterMs = 0;

@@ -33,10 +33,11 @@ void CALLBACK OnHang(HWND, UINT, UINT_PTR id, DWORD) {
 
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
     return out;
 }
 
@@ -48,7 +49,8 @@ void WriteAll(HANDLE file, const std::string& text) {
 // Written to a temporary name first, so a reader never sees half a line.
 bool WriteReport(const std::wstring& path, const std::string& line) {
     const std::wstring temp = path + L".tmp";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     WriteAll(file, line);
     CloseHandle(file);
@@ -84,9 +86,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return kFailed;
     }
 
-    const std::string report = "hwnd=" + std::to_string(reinterpret_cast<UINT_PTR>(windows.window)) +
-                               " owner=" + std::to_string(reinterpret_cast<UINT_PTR>(windows.owner)) +
-                               " pid=" + std::to_string(GetCurrentProcessId()) + "\n";
+    const std::string report =
+        "hwnd=" + std::to_string(reinterpret_cast<UINT_PTR>(windows.window)) +
+        " owner=" + std::to_string(reinterpret_cast<UINT_PTR>(windows.owner)) +
+        " pid=" + std::to_string(GetCurrentProcessId()) + "\n";
     if (!options->reportFile.empty() && !WriteReport(options->reportFile, report)) {
         ShowError(L"cannot write " + options->reportFile);
         return kFailed;

@@ -49,12 +49,14 @@ protected:
 };
 
 TEST_F(RulesE2e, RulesByExecutableAndByClassLeaveWindowsAlone) {
-    WriteSettingsText(Settings("", "<Rules>" + Rule("<Exe>SKIPME.exe</Exe><Action>Ignore</Action>") +
-                                       Rule("<Class>PelnoraSkip*</Class><Action>Ignore</Action>") +
-                                       "</Rules>"));
+    WriteSettingsText(
+        Settings("", "<Rules>" + Rule("<Exe>SKIPME.exe</Exe><Action>Ignore</Action>") +
+                         Rule("<Class>PelnoraSkip*</Class><Action>Ignore</Action>") + "</Rules>"));
     Pelnora pelnora = Pelnora::Start();
-    TestWin byExe = TestWin::StartAs(TestWinCopy(L"skipme.exe"), WindowSpec().Title(L"by exe").At(40, 40, 400, 300));
-    TestWin byClass = TestWin::Start(WindowSpec().Title(L"by class").Class(L"PelnoraSkipClass").At(60, 60, 400, 300));
+    TestWin byExe = TestWin::StartAs(TestWinCopy(L"skipme.exe"),
+                                     WindowSpec().Title(L"by exe").At(40, 40, 400, 300));
+    TestWin byClass = TestWin::Start(
+        WindowSpec().Title(L"by class").Class(L"PelnoraSkipClass").At(60, 60, 400, 300));
     TestWin other = TestWin::Start(WindowSpec().Title(L"other").At(80, 80, 400, 300));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(other); }));
     EXPECT_FALSE(Zoomed(byExe));
@@ -68,7 +70,8 @@ TEST_F(RulesE2e, OneProgramWithoutTheCustomSizeWhileAnotherGoesToItsSlot) {
         "<Rules>" + Rule("<Exe>noslot.exe</Exe><Action>MaximizeOnly</Action>") + "</Rules>"));
     WriteSlot0(kSlot);
     Pelnora pelnora = Pelnora::Start();
-    TestWin noSlot = TestWin::StartAs(TestWinCopy(L"noslot.exe"), WindowSpec().Title(L"no slot").At(40, 40, 400, 300));
+    TestWin noSlot = TestWin::StartAs(TestWinCopy(L"noslot.exe"),
+                                      WindowSpec().Title(L"no slot").At(40, 40, 400, 300));
     TestWin slotted = TestWin::Start(WindowSpec().Title(L"slotted").At(80, 80, 400, 300));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(slotted) && WindowRect(slotted.Window()) == kSlot; }))
         << WindowRect(slotted.Window());
@@ -92,8 +95,10 @@ TEST_F(RulesE2e, AFileEditedWhilePelnoraRunsIsTakenAndTheLogShowsWhy) {
         return log.find("\tlog probe\t") != std::string::npos;
     })) << "no decision was logged";
 
-    TestWin hidden = TestWin::Start(WindowSpec().Title(L"hidden one").Hidden().At(40, 40, 300, 200));
-    TestWin skipped = TestWin::Start(WindowSpec().Title(L"skipped").Class(L"PelnoraSkipClass").At(60, 60, 300, 200));
+    TestWin hidden =
+        TestWin::Start(WindowSpec().Title(L"hidden one").Hidden().At(40, 40, 300, 200));
+    TestWin skipped = TestWin::Start(
+        WindowSpec().Title(L"skipped").Class(L"PelnoraSkipClass").At(60, 60, 300, 200));
     TestWin shown = TestWin::Start(WindowSpec().Title(L"shown one").At(80, 80, 300, 200));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(shown); }));
     EXPECT_FALSE(Zoomed(skipped));

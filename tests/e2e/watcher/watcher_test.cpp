@@ -40,7 +40,10 @@ TEST_F(WatcherE2e, WindowsThatDoNotQualifyStayAsTheyWere) {
     };
     const Box box{80, 60, 420, 280};
     const Row rows[] = {
-        {"no maximize box", {.title = L"no maximize box", .box = box, .maximizeBox = false}, true, false},
+        {"no maximize box",
+         {.title = L"no maximize box", .box = box, .maximizeBox = false},
+         true,
+         false},
         {"hidden", {.title = L"hidden", .box = box, .show = ShowAs::Hidden}, false, false},
         {"minimized", {.title = L"minimized", .box = box, .show = ShowAs::Minimized}, true, true},
         {"disabled", {.title = L"disabled", .box = box, .disabled = true}, true, false},
