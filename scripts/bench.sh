@@ -3,7 +3,7 @@
 # pelnora next to a baseline measured in the same run; writes summary.tsv,
 # one line per target with its verdict.
 #
-#   scripts/bench.sh            the full run (about 35 minutes on 2 cores)
+#   scripts/bench.sh            the full run (about an hour on 2 cores)
 #   scripts/bench.sh --quick    fewer windows, shorter minutes: checks that it all works
 #
 # Run from anywhere, as root on Debian 12 like the other commands: it first
