@@ -190,28 +190,23 @@ bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
     return true;
 }
 
-void FakeDesktop::ShowWindowAsync(WindowHandle h, int command) {
-    const WindowCall call = WindowCall::Show(h, command);
+void FakeDesktop::Post(const WindowCall& call) {
     calls_.push_back(call);
-    if (Entry* e = Find(h)) {
-        if (!e->window.answering) {
-            e->queue.push_back(call);
-        } else {
-            Apply(*e, call);
-        }
+    Entry* e = Find(call.window);
+    if (e == nullptr) return;
+    if (e->window.answering) {
+        Apply(*e, call);
+    } else {
+        e->queue.push_back(call);
     }
 }
 
+void FakeDesktop::ShowWindowAsync(WindowHandle h, int command) {
+    Post(WindowCall::Show(h, command));
+}
+
 void FakeDesktop::MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) {
-    const WindowCall call = WindowCall::Move(h, left, top, width, height);
-    calls_.push_back(call);
-    if (Entry* e = Find(h)) {
-        if (!e->window.answering) {
-            e->queue.push_back(call);
-        } else {
-            Apply(*e, call);
-        }
-    }
+    Post(WindowCall::Move(h, left, top, width, height));
 }
 
 bool FakeDesktop::ChangePending(WindowHandle h) {

@@ -187,6 +187,8 @@ private:
         std::vector<WindowCall> queue;  // posted while the program hung
     };
     void Apply(Entry& e, const WindowCall& call);
+    // Records the change; the window's program handles it now or queues it.
+    void Post(const WindowCall& call);
     Entry* Find(WindowHandle h);
     MonitorId NearestMonitor(const Rect& r) const;
 

@@ -3,28 +3,14 @@
 #include <windows.h>
 
 #include "platform/win32/Handles.h"
-#include "common/Utf8.h"
+#include "platform/win32/SystemError.h"
 
 namespace pelnora::platform {
 
 namespace {
 
-// The system's text for the last error, in UTF-8, with its code.
 FileOutcome LastErrorOutcome(const char* step) {
-    const DWORD error = ::GetLastError();
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.'))
-        text.pop_back();
-    std::string message = std::string(step) + ": ";
-    message += text.empty() ? std::string("system error") : pelnora::WideToUtf8Lossy(text);
-    message += " (" + std::to_string(error) + ")";
-    return FileOutcome{false, std::move(message)};
+    return SystemErrorOutcome(step, ::GetLastError());
 }
 
 class Win32AppendFiles final : public AppendFiles {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/win32/Handles.h"
-#include "common/Utf8.h"
+#include "platform/win32/SystemError.h"
 
 namespace pelnora::platform {
 
@@ -16,22 +16,7 @@ std::function<void(const std::wstring&)>& BeforeReplaceHook() {
     return hook;
 }
 
-// The system's text for an error code, in UTF-8, with the code.
-FileOutcome Failed(const std::string& step, DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.'))
-        text.pop_back();
-    std::string message = step + ": ";
-    message += text.empty() ? std::string("system error") : pelnora::WideToUtf8Lossy(text);
-    message += " (" + std::to_string(error) + ")";
-    return FileOutcome{false, std::move(message)};
-}
+FileOutcome Failed(const std::string& step, DWORD error) { return SystemErrorOutcome(step, error); }
 
 FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)}; }
 
