@@ -18,26 +18,29 @@ namespace pelnora {
 namespace {
 
 using platform::WindowHandle;
-using platform::WinEventCallback;
 using platform::fake::FakeWindow;
 using platform::fake::kWsChild;
 
 // EVENT_OBJECT_LOCATIONCHANGE: by far the most frequent event of a desktop.
 constexpr std::uint32_t kEventObjectLocationChange = 0x800B;
 
-__attribute__((noinline)) void EmptyCallback(platform::HookId, std::uint32_t, WindowHandle,
-                                             std::int32_t, std::int32_t, std::uint32_t,
-                                             std::uint32_t) noexcept {
-    benchmark::ClobberMemory();
-}
+// A sink that does nothing: the least an event can cost.
+struct EmptySink final : platform::WinEventSink {
+    __attribute__((noinline)) void WinEventProc(platform::HookId, std::uint32_t, WindowHandle,
+                                                std::int32_t, std::int32_t, std::uint32_t,
+                                                std::uint32_t) noexcept override {
+        benchmark::ClobberMemory();
+    }
+};
+EmptySink g_emptySink;
 
-// The system calls the hook through a pointer; so do we, one the compiler
-// cannot see through.
-WinEventCallback volatile g_callback = nullptr;
+// The desktop calls the hook's sink through a pointer; so do we, one the
+// compiler cannot see through.
+platform::WinEventSink* volatile g_sink = nullptr;
 
 void CallHook(std::uint32_t event, WindowHandle hwnd) {
-    const WinEventCallback callback = g_callback;
-    callback(0x7001, event, hwnd, 0, 0, 1234, 5678);
+    platform::WinEventSink* const sink = g_sink;
+    sink->WinEventProc(0x7001, event, hwnd, 0, 0, 1234, 5678);
 }
 
 // A desktop with one monitor, one ordinary window of a process whose image
@@ -89,20 +92,20 @@ struct World {
 };
 
 void BM_Baseline_EmptyCallback(benchmark::State& state) {
-    g_callback = &EmptyCallback;
+    g_sink = &g_emptySink;
     for (auto _ : state) CallHook(kEventObjectLocationChange, 0x10010);
 }
 
 void BM_WinEventProc_IgnoredEvent(benchmark::State& state) {
     World world;
-    g_callback = &watch::WinEventProc;
+    g_sink = &world.form.Hook;
     for (auto _ : state) CallHook(kEventObjectLocationChange, world.window);
 }
 
 void BM_WinEventProc_CreateWhileStopped(benchmark::State& state) {
     World world;
     world.parts.PPStop.SetChecked(true);
-    g_callback = &watch::WinEventProc;
+    g_sink = &world.form.Hook;
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
 
@@ -131,7 +134,7 @@ void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
 void BM_CreateHandler_NewWindow(benchmark::State& state) {
     World world;
     world.parts.PPChange.SetChecked(state.range(0) != 0);
-    g_callback = &watch::WinEventProc;
+    g_sink = &world.form.Hook;
     for (auto _ : state) {
         world.Restore();
         CallHook(platform::kEventObjectCreate, world.window);
@@ -143,7 +146,7 @@ void BM_CreateHandler_NewWindow(benchmark::State& state) {
 // already maximized and listed.
 void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
     World world;
-    g_callback = &watch::WinEventProc;
+    g_sink = &world.form.Hook;
     CallHook(platform::kEventObjectCreate, world.window);
     world.f.desktop.ClearCalls();
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.child);
@@ -154,7 +157,7 @@ void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
 void BM_CreateHandler_HiddenWindow(benchmark::State& state) {
     World world;
     world.f.desktop.Window(world.window)->visible = false;
-    g_callback = &watch::WinEventProc;
+    g_sink = &world.form.Hook;
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
 
