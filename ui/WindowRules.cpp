@@ -26,15 +26,18 @@ watch::Decision WindowRules::Describe(platform::WindowHandle h) {
 
 watch::RuleDecision WindowRules::Decide(platform::WindowHandle h, watch::Decision& described,
                                         const std::optional<std::wstring>& path) {
-    const watch::Decision texts = Describe(h);
-    described.title = texts.title;
-    described.className = texts.className;
+    // A window that reached the rules has a class: empty texts are unread.
+    if (described.className.empty()) {
+        const watch::Decision texts = Describe(h);
+        described.title = texts.title;
+        described.className = texts.className;
+    }
     watch::LazyExecutableName exe =
         path ? watch::LazyExecutableName::Known(*path) : watch::LazyExecutableName([&] {
             return wintools::WindowExecutablePath(platform_, h);
         });
     const watch::RuleDecision decision =
-        watch::DecideByRules(book_.Rules(), texts.title, texts.className, exe);
+        watch::DecideByRules(book_.Rules(), described.title, described.className, exe);
     if (exe.LookedUp() || path) described.exe = exe.Get();
     return decision;
 }

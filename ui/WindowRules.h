@@ -37,8 +37,8 @@ public:
 
     // The rules' decision for a window the usual tests accepted. The
     // executable is looked up only when a rule could still match by it;
-    // `path` gives it when the caller has it already. Fills the texts of
-    // `described` for the log.
+    // `path` gives it when the caller has it already. Reads the title and
+    // class into `described` unless it holds them already.
     watch::RuleDecision Decide(platform::WindowHandle h, watch::Decision& described,
                                const std::optional<std::wstring>& path = std::nullopt);
 

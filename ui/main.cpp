@@ -67,14 +67,12 @@ void TmainForm::FlushLog() {
     if (const auto error = rules_.FlushLog()) errorBox_.Show(Utf8ToWide(*error));
 }
 
-void TmainForm::OwnSave(const std::function<void()>& save) { rules_.OwnSave(save); }
-
 void TmainForm::AttachEditor(TMaxConfigForm* editor) {
     if (editor_ != nullptr) editor_->SetSaveGuard(nullptr);
     editor_ = editor;
     // The editor's saves are pelnora's own too: no rules reload after them.
     if (editor_ != nullptr) {
-        editor_->SetSaveGuard([this](const std::function<void()>& save) { OwnSave(save); });
+        editor_->SetSaveGuard([this](const std::function<void()>& save) { rules_.OwnSave(save); });
     }
 }
 
@@ -135,7 +133,8 @@ void TmainForm::Tick() {
     if (!desktop.IsZoomed(h)) return;
     if (!wintools::IsNormalWindow(platform_, h, true)) return;
     if (!wintools::IsTargetWindow(platform_, h)) return;
-    watch::Decision decision{.window = h};
+    watch::Decision decision;
+    decision.window = h;
     if (rules_.Active()) {
         const watch::RuleDecision rule = rules_.Decide(h, decision);
         // Left alone, or maximized without the custom size: no move.
@@ -146,10 +145,10 @@ void TmainForm::Tick() {
     }
     // A hung program gets nothing posted; the next tick tries again.
     if (!MayPostTo(h)) {
-        if (rules_.Logging()) Log(decision, Outcome::NotAnswering);
+        Log(decision, Outcome::NotAnswering);
         return;
     }
-    MoveToSlot(h, &decision);
+    MoveToSlot(h);
 }
 
 void TmainForm::SlotTimerTimer() noexcept {
@@ -172,8 +171,7 @@ void TmainForm::MoveMaximizedToSlots() {
         // maximize when it comes back, and then gets its move.
         if (desktop.IsHung(h) || desktop.ChangePending(h)) return false;
         if (desktop.IsZoomed(h)) {
-            watch::Decision decision{.window = h};
-            MoveToSlot(h, &decision);
+            MoveToSlot(h);
             return true;
         }
         return --entry.ticksLeft <= 0;
@@ -197,7 +195,8 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
     if (!wintools::IsTargetWindow(platform_, h)) return;
-    watch::Decision decision{.window = h};
+    watch::Decision decision;
+    decision.window = h;
     const watch::RuleDecision rule =
         rules_.Active() ? rules_.Decide(h, decision) : watch::RuleDecision{};
     Handle(h, text, rule, decision);
@@ -263,7 +262,7 @@ void TmainForm::Handle(WindowHandle h, const std::wstring& text, const watch::Ru
     // The slot is that of the monitor of the maximized placement, so the
     // move waits until the window shows itself maximized.
     if (desktop.IsZoomed(h) && MayPostTo(h)) {
-        MoveToSlot(h, &decision);
+        MoveToSlot(h);
         return;
     }
     std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
@@ -273,6 +272,12 @@ void TmainForm::Handle(WindowHandle h, const std::wstring& text, const watch::Ru
 
 void TmainForm::Log(watch::Decision& decision, Outcome outcome, int number) {
     if (!rules_.Logging()) return;
+    // Texts not read on the way (no rule asked for them): read them now.
+    if (decision.className.empty()) {
+        const watch::Decision texts = rules_.Describe(decision.window);
+        decision.title = texts.title;
+        decision.className = texts.className;
+    }
     decision.outcome = outcome;
     decision.number = number;
     rules_.Record(decision);
@@ -293,21 +298,16 @@ void TmainForm::DropSlotPending() {
     SlotTimer.SetEnabled(false);
 }
 
-void TmainForm::MoveToSlot(WindowHandle h, watch::Decision* decision) {
+void TmainForm::MoveToSlot(WindowHandle h) {
     platform::Bounds slot;
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     // A monitor beyond the table's slots has no custom size.
     if (!slots_.Slot(index, slot)) return;
     platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
-    if (decision != nullptr && rules_.Logging()) {
-        if (decision->title.empty() && decision->className.empty()) {
-            const std::wstring exe = decision->exe;
-            *decision = rules_.Describe(h);
-            decision->exe = exe;
-        }
-        // Numbered as the editor's caption numbers monitors.
-        Log(*decision, Outcome::MoveRequested, index + 1);
-    }
+    // Numbered as the editor's caption numbers monitors.
+    watch::Decision decision;
+    decision.window = h;
+    Log(decision, Outcome::MoveRequested, index + 1);
 }
 
 }  // namespace pelnora::ui

@@ -93,8 +93,6 @@ private:
     void MoveMaximizedToSlots();
     void RefreshRules();
     void FlushLog();
-    // Runs a save of the settings file as pelnora's own (no rules reload).
-    void OwnSave(const std::function<void()>& save);
     void CreateWindowLogged(platform::WindowHandle h);
     // What happens to a window the tests accepted, by the rules' decision.
     void Handle(platform::WindowHandle h, const std::wstring& text, const watch::RuleDecision& rule,
@@ -104,9 +102,9 @@ private:
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);
-    // Posts the move of h to the maximized-size slot of its monitor; logs
-    // it when given the decision to log it under.
-    void MoveToSlot(platform::WindowHandle h, watch::Decision* decision = nullptr);
+    // Posts the move of h to the maximized-size slot of its monitor (and
+    // logs it while the log is on).
+    void MoveToSlot(platform::WindowHandle h);
     void DropSlotPending();
 
     std::vector<SlotPending> slotPending_;
