@@ -35,12 +35,13 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
       Hook(platform.desktop, *this),
-      platform_(platform),
+      memo_(platform.desktop),
+      platform_{memo_, platform.screen, platform.system},
       window_(components.Window),
       errorBox_(components.ErrorBox),
       slots_(slots),
       settingsFile_(std::move(settingsFile)),
-      rules_(platform, logFiles, settingsFile_) {}
+      rules_(platform_, logFiles, settingsFile_) {}
 
 void TmainForm::FormCreate() {
     {
@@ -126,6 +127,7 @@ void TmainForm::Tick() {
     RefreshRules();
     FlushLog();
     if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
+    const platform::MemoDesktop::Decision decide(memo_);
     auto& desktop = platform_.desktop;
     const WindowHandle h = desktop.ForegroundWindow();
     // The tests have no side effects, so their order changes only the work:
@@ -180,6 +182,7 @@ void TmainForm::MoveMaximizedToSlots() {
 }
 
 void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
+    const platform::MemoDesktop::Decision decide(memo_);
     auto& desktop = platform_.desktop;
     const WindowHandle h = wintools::FindTopLevelWindow(platform_, m);
     // The log names the first test that fails, so it needs the usual order.

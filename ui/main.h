@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MemoDesktop.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "ui/HandleList.h"
@@ -109,7 +110,9 @@ private:
 
     std::vector<SlotPending> slotPending_;
 
-    platform::Platform& platform_;
+    // Every window question of one create event or tick asked once.
+    platform::MemoDesktop memo_;
+    platform::Platform platform_;
     platform::MainWindow& window_;
     platform::ErrorBox& errorBox_;
     const SlotTable& slots_;

@@ -498,7 +498,8 @@ TEST(EnduranceTest, TheForegroundWindowMayVanishAtAnyStepOfATick) {
         w.ExpectNothingLeftOpen();
         if (!w.desktop.Vanished()) break;
     }
-    EXPECT_GT(step, 20);
+    // The tick asks each question once: still more than 15 calls.
+    EXPECT_GT(step, 15);
 }
 
 }  // namespace

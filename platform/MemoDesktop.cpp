@@ -1,0 +1,95 @@
+#include "platform/MemoDesktop.h"
+
+#include <algorithm>
+
+namespace pelnora::platform {
+
+MemoDesktop::Known* MemoDesktop::Find(WindowHandle h) {
+    if (depth_ == 0) return nullptr;
+    const auto it = std::ranges::find(known_, h, &Known::window);
+    if (it != known_.end()) return &*it;
+    Known& known = known_.emplace_back();
+    known.window = h;
+    return &known;
+}
+
+template <typename T, typename Ask>
+T MemoDesktop::Memo(WindowHandle h, std::optional<T> Known::*field, Ask ask) {
+    Known* known = Find(h);
+    if (known == nullptr) return ask();
+    std::optional<T>& slot = known->*field;
+    if (!slot) slot = ask();
+    return *slot;
+}
+
+void MemoDesktop::Forget(WindowHandle h) {
+    std::erase_if(known_, [h](const Known& k) { return k.window == h; });
+}
+
+std::wstring MemoDesktop::WindowText(WindowHandle h) {
+    return Memo(h, &Known::text, [&] { return inner_.WindowText(h); });
+}
+
+int MemoDesktop::WindowTextLength(WindowHandle h) {
+    return Memo(h, &Known::textLength, [&] { return inner_.WindowTextLength(h); });
+}
+
+std::wstring MemoDesktop::ClassName(WindowHandle h) {
+    return Memo(h, &Known::className, [&] { return inner_.ClassName(h); });
+}
+
+bool MemoDesktop::IsWindow(WindowHandle h) {
+    return Memo(h, &Known::isWindow, [&] { return inner_.IsWindow(h); });
+}
+
+bool MemoDesktop::IsVisible(WindowHandle h) {
+    return Memo(h, &Known::visible, [&] { return inner_.IsVisible(h); });
+}
+
+bool MemoDesktop::IsEnabled(WindowHandle h) {
+    return Memo(h, &Known::enabled, [&] { return inner_.IsEnabled(h); });
+}
+
+bool MemoDesktop::IsIconic(WindowHandle h) {
+    return Memo(h, &Known::iconic, [&] { return inner_.IsIconic(h); });
+}
+
+bool MemoDesktop::IsZoomed(WindowHandle h) {
+    return Memo(h, &Known::zoomed, [&] { return inner_.IsZoomed(h); });
+}
+
+std::uint32_t MemoDesktop::Style(WindowHandle h) {
+    return Memo(h, &Known::style, [&] { return inner_.Style(h); });
+}
+
+WindowHandle MemoDesktop::Parent(WindowHandle h) {
+    return Memo(h, &Known::parent, [&] { return inner_.Parent(h); });
+}
+
+WindowHandle MemoDesktop::Owner(WindowHandle h) {
+    return Memo(h, &Known::owner, [&] { return inner_.Owner(h); });
+}
+
+bool MemoDesktop::WindowRect(WindowHandle h, Rect& out) {
+    Known* known = Find(h);
+    if (known != nullptr && known->rect) {
+        out = *known->rect;
+        return true;
+    }
+    // A failure is not kept: the caller's rectangle stays as the system left it.
+    if (!inner_.WindowRect(h, out)) return false;
+    if (known != nullptr) known->rect = out;
+    return true;
+}
+
+void MemoDesktop::ShowWindowAsync(WindowHandle h, int command) {
+    Forget(h);
+    inner_.ShowWindowAsync(h, command);
+}
+
+void MemoDesktop::MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) {
+    Forget(h);
+    inner_.MoveWindowAsync(h, left, top, width, height);
+}
+
+}  // namespace pelnora::platform

@@ -1,0 +1,89 @@
+// A desktop that, during one decision about windows, asks the system each
+// question about a window once. Every question about another program's
+// window is a round trip to the window system (under Wine a server request),
+// and the window tests ask some of them several times: IsTargetWindow
+// repeats IsNormalWindow, the identity step reads the title again. None of
+// them changes anything, so one answer serves the whole decision; a posted
+// change to a window forgets what was known of it. Outside a decision every
+// call goes straight through.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace pelnora::platform {
+
+class MemoDesktop final : public Desktop {
+public:
+    explicit MemoDesktop(Desktop& inner) : inner_(inner) {}
+
+    // Answers are kept from construction to destruction; decisions may
+    // nest, and the outermost one ends the keeping.
+    class Decision {
+    public:
+        explicit Decision(MemoDesktop& memo) : memo_(memo) { ++memo_.depth_; }
+        ~Decision() {
+            if (--memo_.depth_ == 0) memo_.known_.clear();
+        }
+        Decision(const Decision&) = delete;
+        Decision& operator=(const Decision&) = delete;
+
+    private:
+        MemoDesktop& memo_;
+    };
+
+    std::wstring WindowText(WindowHandle h) override;
+    int WindowTextLength(WindowHandle h) override;
+    std::wstring ClassName(WindowHandle h) override;
+    bool IsWindow(WindowHandle h) override;
+    bool IsVisible(WindowHandle h) override;
+    bool IsEnabled(WindowHandle h) override;
+    bool IsIconic(WindowHandle h) override;
+    bool IsZoomed(WindowHandle h) override;
+    std::uint32_t Style(WindowHandle h) override;
+    WindowHandle Parent(WindowHandle h) override;
+    WindowHandle Owner(WindowHandle h) override;
+    bool WindowRect(WindowHandle h, Rect& out) override;
+    void ShowWindowAsync(WindowHandle h, int command) override;
+    void MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) override;
+    // Not kept: the answers change as the window's program reads messages.
+    bool ChangePending(WindowHandle h) override { return inner_.ChangePending(h); }
+    bool IsHung(WindowHandle h) override { return inner_.IsHung(h); }
+    WindowHandle ForegroundWindow() override { return inner_.ForegroundWindow(); }
+    int SystemMetric(Metric m) override { return inner_.SystemMetric(m); }
+    std::vector<MonitorInfo> EnumMonitors() override { return inner_.EnumMonitors(); }
+    MonitorId MonitorFromPoint(Point p) override { return inner_.MonitorFromPoint(p); }
+    MonitorId MonitorFromWindow(WindowHandle h) override { return inner_.MonitorFromWindow(h); }
+    HookId SetWinEventHook(WinEventSink& sink) override { return inner_.SetWinEventHook(sink); }
+    void UnhookWinEvent(HookId hook) override { inner_.UnhookWinEvent(hook); }
+
+private:
+    // What is known of one window in the current decision.
+    struct Known {
+        WindowHandle window = 0;
+        std::optional<std::wstring> text;
+        std::optional<int> textLength;
+        std::optional<std::wstring> className;
+        std::optional<bool> isWindow, visible, enabled, iconic, zoomed;
+        std::optional<std::uint32_t> style;
+        std::optional<WindowHandle> parent, owner;
+        std::optional<Rect> rect;  // only a successful GetWindowRect
+    };
+
+    // The window's record while a decision runs, else nullptr.
+    Known* Find(WindowHandle h);
+    // The kept answer, asked for once.
+    template <typename T, typename Ask>
+    T Memo(WindowHandle h, std::optional<T> Known::*field, Ask ask);
+    void Forget(WindowHandle h);
+
+    Desktop& inner_;
+    int depth_ = 0;
+    // A decision reads a handful of windows: a list is the cheapest map.
+    std::vector<Known> known_;
+};
+
+}  // namespace pelnora::platform
