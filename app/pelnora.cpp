@@ -68,9 +68,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const std::wstring settingsFile = ui::SettingsFileIn(*settingsDir);
         win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
         // Owned by the hidden main window, so the editor gets no taskbar button.
+#ifndef PELNORA_BENCH_WITHOUT_EDITOR  // a benchmark's build, to show what the editor costs
         win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(), slots,
                                                 settingsFile, mainWindow.Handle());
         mainWindow.AttachEditor(&editorWindow.Form());
+#endif
         const ScopeExit detach([&] { mainWindow.AttachEditor(nullptr); });
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -266,6 +266,16 @@ def footprint_rows(t, results):
             t.target(f"footprint_{kid}_{sid}", f"footprint MB: {name} {label}, vs tray with COM + CC6",
                      p / 1024 if ok else None, None, b / 1024 if ok else None, ratio, "x", "<=", limit,
                      ratio=ratio)
+    # pelnora's own build without the editor window: what the editor costs.
+    bare = read_kv(os.path.join(results, "footprint-without-editor.txt"))
+    for stage, label, sid in (("start", "after start", "start"), (f"burst{at}", f"after {at} bursts", "bursts")):
+        for key, (name, kid, _) in limits.items():
+            p = first(bare, f"footprint.{stage}.{key}")
+            b = first(plat, f"footprint.{stage}.{key}")
+            if p is not None and b is not None and p >= 0 and b > 0:
+                t.add(f"footprint_{kid}_{sid}_without_editor",
+                      f"footprint MB: {name} {label}, build without the editor window (info)",
+                      p / 1024, None, b / 1024)
     # The bare tray program, for information: what COM and CC6 cost.
     for key, (name, kid, _) in limits.items():
         p = first(pel, f"footprint.burst{at}.{key}")
@@ -317,6 +327,14 @@ def always_rows(t, results):
     ratio = on / max(idle, 1.0) if on is not None and idle is not None else None
     t.target("always_cpu", f"always mode: CPU ms over {secs} s, vs the same stretch idle", on, None, idle,
              ratio, "x", "<=", 1.3, ratio=ratio)
+    # pelnora's own build whose tick stops after the switches: what the
+    # tick's tests and move cost.
+    bare = read_kv(os.path.join(results, "always-without-tick-work.txt"))
+    b_on, b_idle = first(bare, "always.on_cpu_ms"), first(bare, "always.idle_cpu_ms")
+    if b_on is not None and b_idle is not None:
+        t.add("always_cpu_without_tick_work",
+              f"always mode: the same, build whose tick stops after the switches (info)", b_on, None, b_idle,
+              ratio=b_on / max(b_idle, 1.0))
     enforced = first(kv, "always.moved_to_slot") == 1 and first(kv, "always.zoomed") == 1
     t.target("always_at_slot", "always mode: window kept at its slot, still maximized",
              "yes" if enforced else "NO", None, None, "yes" if enforced else "no", "", "=", "yes")

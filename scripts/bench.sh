@@ -98,15 +98,19 @@ dir="$WINEPREFIX/drive_c/Program Files/pelbench"
 mkdir -p "$dir"
 cp "$pelnora_exe" "$dir/pelnora.exe"
 cp "$wb/bench/pelbench.exe" "$wb/bench/baseline_maximizer.exe" "$wb/bench/baseline_ideal.exe" \
-  "$wb/bench/baseline_tray.exe" "$wb/bench/baseline_tray_platform.exe" "$wb/bench/identity_cost.exe" "$dir/"
+  "$wb/bench/baseline_tray.exe" "$wb/bench/baseline_tray_platform.exe" "$wb/bench/identity_cost.exe" \
+  "$wb/bench/pelnora_without_editor.exe" "$wb/bench/pelnora_without_tick_work.exe" "$dir/"
 win='C:\Program Files\pelbench'
 pelbench="$win\\pelbench.exe"
 # ideal: pelnora's hook and call form with nothing else; hook: the bare hook.
 declare -A exe=([pelnora]="$win\\pelnora.exe" [ideal]="$win\\baseline_ideal.exe"
   [hook]="$win\\baseline_maximizer.exe" [tray]="$win\\baseline_tray.exe"
-  [tray-platform]="$win\\baseline_tray_platform.exe")
+  [tray-platform]="$win\\baseline_tray_platform.exe"
+  [without-editor]="$win\\pelnora_without_editor.exe"
+  [without-tick-work]="$win\\pelnora_without_tick_work.exe")
 declare -A ready=([pelnora]=TmainForm [ideal]=PelbenchIdealMaximizer [hook]=PelbenchBaselineMaximizer
-  [tray]=PelbenchBaselineTray [tray-platform]=PelbenchBaselineTray)
+  [tray]=PelbenchBaselineTray [tray-platform]=PelbenchBaselineTray [without-editor]=TmainForm
+  [without-tick-work]=TmainForm)
 
 # Every start of pelnora begins from the default settings.
 fresh_settings() { rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Quorvane/pelnora/pelnora.xml; }
@@ -165,9 +169,14 @@ note "footprint: $foot_bursts bursts of $burst_count windows (the trays $tray_bu
 run footprint-pelnora pelnora footprint "$foot_bursts" "$burst_count"
 run footprint-tray tray footprint "$tray_bursts" "$burst_count"
 run footprint-tray-platform tray-platform footprint "$tray_bursts" "$burst_count"
+# The tree's own build without the editor window: what the editor costs.
+run footprint-without-editor without-editor footprint "$tray_bursts" "$burst_count"
 
 note "always mode: twice $always_s s"
 run always-pelnora pelnora always "$always_s"
+# The tree's own build whose tick stops after the three switches: what the
+# tick's tests and move cost.
+run always-without-tick-work without-tick-work always "$always_s"
 
 note "where the time goes: each step of the qualification, timed inside one process"
 timeout 300 wine "$win\\identity_cost.exe" 200 </dev/null >"$out/identity-cost.txt" 2>&1 || true

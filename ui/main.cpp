@@ -127,6 +127,9 @@ void TmainForm::Tick() {
     RefreshRules();
     FlushLog();
     if (PPStop.Checked() || !PPChange.Checked() || !PPAlways.Checked()) return;
+#ifdef PELNORA_BENCH_WITHOUT_TICK_WORK  // a benchmark's build, to show what the rest costs
+    return;
+#endif
     const platform::MemoDesktop::Decision decide(memo_);
     auto& desktop = platform_.desktop;
     const WindowHandle h = desktop.ForegroundWindow();
