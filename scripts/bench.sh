@@ -19,6 +19,11 @@
 # loaded and not counted, and runs go on until 3 are counted (at most 6, or
 # 4 with --quick). Before each run the script waits for the load to fall.
 #
+# Two builds of the tree that each leave out one piece of required work show
+# what that piece costs: pelnora_without_editor.exe (no editor window made at
+# start) beside the footprint, pelnora_without_tick_work.exe (the always-mode
+# tick stops after the three switches) beside the always mode.
+#
 # Environment:
 #   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
 #   PELNORA_BENCH_QUIET_WAIT=<s>    longest wait for the load before a run
