@@ -34,7 +34,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       TrayIcon(components.TrayIcon),
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
-      Hook(platform.desktop, *this),
+      Hook(platform.desktop, PPStop, *this),
       memo_(platform.desktop),
       platform_{memo_, platform.screen, platform.system},
       window_(components.Window),

@@ -64,7 +64,6 @@ public:
     // The watcher's handlers; m is the event's window handle.
     void Proc_CreateWindow(std::uintptr_t m) override;
     void Proc_DestroyWindow(std::uintptr_t m) override;
-    bool WatchingStopped() const override { return PPStop.Checked(); }
 
     platform::MenuItem& PPStop;
     platform::MenuItem& PPChange;

@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "platform/Desktop.h"
+#include "platform/Ui.h"
 
 namespace pelnora::watch {
 
 // What the hook hands its events to: the main form.
 class WindowEventHandler {
 public:
-    // The Stop switch, read at every event.
-    virtual bool WatchingStopped() const = 0;
     virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
     virtual void Proc_DestroyWindow(std::uintptr_t m) = 0;
 
@@ -22,8 +21,12 @@ protected:
 // The hook and its handle; removed at the latest when the owner goes.
 class WinEventHook final : public platform::WinEventSink {
 public:
-    WinEventHook(platform::Desktop& desktop, WindowEventHandler& handler)
-        : desktop_(desktop), handler_(handler) {}
+    // stop is the Stop switch, read at every create or destroy event: read
+    // here, not through the handler, as it is the only cost of an event
+    // while stopped.
+    WinEventHook(platform::Desktop& desktop, const platform::MenuItem& stop,
+                 WindowEventHandler& handler)
+        : desktop_(desktop), stop_(stop), handler_(handler) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;
     WinEventHook& operator=(const WinEventHook&) = delete;
@@ -43,6 +46,7 @@ public:
 
 private:
     platform::Desktop& desktop_;
+    const platform::MenuItem& stop_;
     WindowEventHandler& handler_;
     platform::HookId hookHandle_ = 0;
 };

@@ -253,18 +253,17 @@ TEST(HandleTextTest, IsTheUnsignedDecimalValue) {
 
 // Records what the hook hands on.
 struct RecordingHandler final : watch::WindowEventHandler {
-    bool WatchingStopped() const override { return stopped; }
     void Proc_CreateWindow(std::uintptr_t m) override { created.push_back(m); }
     void Proc_DestroyWindow(std::uintptr_t) override {}
-    bool stopped = false;
     std::vector<std::uintptr_t> created;
 };
 
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
     platform::fake::FakeDesktop desktop;
     RecordingHandler handler;
+    testing::FakeMenuItem stop;
     {
-        watch::WinEventHook hook(desktop, handler);
+        watch::WinEventHook hook(desktop, stop, handler);
         hook.RemoveWinEventHook();  // nothing installed: nothing happens
         EXPECT_EQ(hook.HookHandle(), 0u);
 
@@ -289,6 +288,11 @@ TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
         hook.InstallWinEventHook();
         desktop.Fire(kEventObjectCreate, 0x1234);
         EXPECT_EQ(handler.created, (std::vector<std::uintptr_t>{0x1234}));
+        // While Stop is checked nothing is handed on.
+        stop.SetChecked(true);
+        desktop.Fire(kEventObjectCreate, 0x5678);
+        EXPECT_EQ(handler.created.size(), 1u);
+        stop.SetChecked(false);
     }
     EXPECT_EQ(desktop.HookCount(), 0);
     desktop.Fire(kEventObjectCreate, 0x1234);
