@@ -6,6 +6,9 @@
 RESULTS-DIR holds what scripts/bench.sh collected: native.json (Google
 Benchmark), the key=value outputs of pelbench and identity_cost under Wine,
 and NAME.load for every latency and burst run (the load it started with).
+A run measures every program in two halves, WHAT-KIND-I.txt and
+WHAT-KIND-I-b.txt; their latency samples are pooled, their burst rates
+combined (all windows over all time) and their window counts added.
 --summary FILE also writes one tab-separated line per target: id, value,
 unit, comparison and target, yes or no. Every row of the table starts with
 the same id.
@@ -157,6 +160,17 @@ def native_rows(t, results):
         t.add(rid, label, a.get("median"), a.get("p95"), base, digits=2)
 
 
+def halves(results, what, kind, i):
+    """The key=value outputs of both halves of one program's share of a run
+    (one, for results taken before runs had halves)."""
+    found = []
+    for suffix in ("", "-b"):
+        kv = read_kv(os.path.join(results, f"{what}-{kind}-{i}{suffix}.txt"))
+        if kv:
+            found.append(kv)
+    return found
+
+
 def run_numbers(results, what):
     """The run numbers of a latency or burst series, with their load and
     whether they count."""
@@ -179,8 +193,7 @@ def latency_rows(t, results):
     runs = run_numbers(results, "latency")
 
     def samples(kind, i):
-        kv = read_kv(os.path.join(results, f"latency-{kind}-{i}.txt"))
-        return [float(x) for x in kv.get("latency.sample_ms", [])]
+        return [float(x) for kv in halves(results, "latency", kind, i) for x in kv.get("latency.sample_ms", [])]
 
     def missed(kind):
         return sum(int(first(read_kv(f), "latency.missed", 0))
@@ -215,19 +228,18 @@ def latency_rows(t, results):
 def burst_rows(t, results):
     runs = run_numbers(results, "burst")
 
-    def kv(kind, i):
-        return read_kv(os.path.join(results, f"burst-{kind}-{i}.txt"))
-
     per_run = {"pelnora": [], "ideal": [], "hook": []}
     count = once = 0
     for i, load, counted in runs:
         rate = {}
         for k in per_run:
-            r = kv(k, i)
-            rate[k] = first(r, "burst.windows_per_s")
+            parts = halves(results, "burst", k, i)
+            rates = [first(r, "burst.windows_per_s") for r in parts]
+            # Equal halves: all windows over all time is the harmonic mean.
+            rate[k] = statistics.harmonic_mean(rates) if rates and None not in rates else None
             if k == "pelnora":
-                count += int(first(r, "burst.count", 0))
-                once += int(first(r, "burst.maximized_once", 0))
+                count += sum(int(first(r, "burst.count", 0)) for r in parts)
+                once += sum(int(first(r, "burst.maximized_once", 0)) for r in parts)
         t.add(f"burst_run{i}", f"burst windows/s, run {i} ({run_label(load, counted)}), vs ideal",
               rate["pelnora"], None, rate["ideal"])
         t.add(f"burst_run{i}_hook", f"burst windows/s, run {i}, vs bare hook", rate["pelnora"], None, rate["hook"])

@@ -15,9 +15,12 @@
 # summary.tsv go to build/bench-results/<UTC date and time>/.
 #
 # Latency and burst are taken in runs, each measuring every program side by
-# side; a run that starts with a 1-minute load average above 1.0 is marked
-# loaded and not counted, and runs go on until 3 are counted (at most 6, or
-# 4 with --quick). Before each run the script waits for the load to fall.
+# side, twice: half the windows in an order that rotates from run to run,
+# the other half in the reverse order, so a slow spell or a warm cache
+# favours no program. A run that starts with a 1-minute load average above
+# 1.0 is marked loaded and not counted, and runs go on until 3 are counted
+# (at most 6, or 4 with --quick). Before each run the script waits for the
+# load to fall.
 #
 # Two builds of the tree that each leave out one piece of required work show
 # what that piece costs: pelnora_without_editor.exe (no editor window made at
@@ -26,6 +29,9 @@
 #
 # Environment:
 #   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
+#   PELNORA_BENCH_ONLY="<parts>"    runs only these of: native latency burst
+#                                   footprint always breakdown (default: all);
+#                                   the table then shows the others as missing
 #   PELNORA_BENCH_QUIET_WAIT=<s>    longest wait for the load before a run
 #                                   (default 300; 30 with --quick)
 set -euo pipefail
@@ -48,6 +54,8 @@ stamp="$(date -u +%Y-%m-%dT%H%M%SZ)"
 out="$root/build/bench-results/$stamp"
 mkdir -p "$out"
 note() { echo "bench: $*" >&2; }
+only="${PELNORA_BENCH_ONLY:-}"
+want() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]]; }
 
 # --- Dependencies and builds -------------------------------------------------
 note "dependencies (scripts/install-deps.sh)"
@@ -76,13 +84,16 @@ git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
   echo "cores=$(nproc)"
   echo "load_limit=$load_limit"
   echo "quick=$quick"
+  echo "only=${only:-all}"
 } >"$out/meta.txt"
 
 # --- Native -----------------------------------------------------------------
-note "native: per-event cost ($reps repetitions)"
-"$root/build/bench/bench/watcher_bench" --benchmark_repetitions="$reps" \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
-  --benchmark_out="$out/native.json" --benchmark_out_format=json >"$out/native.txt" 2>&1
+if want native; then
+  note "native: per-event cost ($reps repetitions)"
+  "$root/build/bench/bench/watcher_bench" --benchmark_repetitions="$reps" \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+    --benchmark_out="$out/native.json" --benchmark_out_format=json >"$out/native.txt" 2>&1
+fi
 
 # --- Sizes ------------------------------------------------------------------
 # Both as the Release build links them: static and stripped.
@@ -146,50 +157,65 @@ start_run() {
   return 0
 }
 
-# runs KIND-LIST WHAT COMMAND ARGS...: runs until min_runs are counted. Each
-# run measures every program once, in an order that rotates from run to run.
+# runs KIND-LIST WHAT COMMAND COUNT: runs until min_runs are counted. Each
+# run measures every program twice with COUNT/2 windows: in an order that
+# rotates from run to run (WHAT-KIND-I.txt), then in the reverse order
+# (WHAT-KIND-I-b.txt).
 runs() {
-  local kinds=($1) what="$2" command="$3" counted=0 i=0 k n
-  shift 3
+  local kinds=($1) what="$2" command="$3" half=$(($4 / 2)) counted=0 i=0 k n
   n=${#kinds[@]}
   while ((counted < min_runs && i < max_runs)); do
     i=$((i + 1))
     start_run "$what-$i"
     for ((k = 0; k < n; k++)); do
       local kind="${kinds[$(((k + i - 1) % n))]}"
-      run "$what-$kind-$i" "$kind" "$command" "$@"
+      run "$what-$kind-$i" "$kind" "$command" "$half"
+    done
+    for ((k = n - 1; k >= 0; k--)); do
+      local kind="${kinds[$(((k + i - 1) % n))]}"
+      run "$what-$kind-$i-b" "$kind" "$command" "$half"
     done
     grep -q '^loaded=0' "$out/$what-$i.load" && counted=$((counted + 1))
     note "$what run $i done ($counted counted)"
   done
 }
 
-note "latency: $lat_count windows per program and run"
-runs "ideal pelnora hook" latency latency "$lat_count"
+if want latency; then
+  note "latency: $lat_count windows per program and run"
+  runs "ideal pelnora hook" latency latency "$lat_count"
+fi
 
-note "burst: $burst_count windows per program and run"
-runs "ideal pelnora hook" burst burst "$burst_count"
+if want burst; then
+  note "burst: $burst_count windows per program and run"
+  runs "ideal pelnora hook" burst burst "$burst_count"
+fi
 
-note "footprint: $foot_bursts bursts of $burst_count windows (the trays $tray_bursts)"
-run footprint-pelnora pelnora footprint "$foot_bursts" "$burst_count"
-run footprint-tray tray footprint "$tray_bursts" "$burst_count"
-run footprint-tray-platform tray-platform footprint "$tray_bursts" "$burst_count"
-# The tree's own build without the editor window: what the editor costs.
-run footprint-without-editor without-editor footprint "$tray_bursts" "$burst_count"
+if want footprint; then
+  note "footprint: $foot_bursts bursts of $burst_count windows (the trays $tray_bursts)"
+  run footprint-pelnora pelnora footprint "$foot_bursts" "$burst_count"
+  run footprint-tray tray footprint "$tray_bursts" "$burst_count"
+  run footprint-tray-platform tray-platform footprint "$tray_bursts" "$burst_count"
+  # The tree's own build without the editor window: what the editor costs.
+  run footprint-without-editor without-editor footprint "$tray_bursts" "$burst_count"
+fi
 
-note "always mode: twice $always_s s"
-run always-pelnora pelnora always "$always_s"
-# The tree's own build whose tick stops after the three switches: what the
-# tick's tests and move cost.
-run always-without-tick-work without-tick-work always "$always_s"
+if want always; then
+  note "always mode: twice $always_s s"
+  run always-pelnora pelnora always "$always_s"
+  # The tree's own build whose tick stops after the three switches: what the
+  # tick's tests and move cost.
+  run always-without-tick-work without-tick-work always "$always_s"
+fi
 
-note "where the time goes: each step of the qualification, timed inside one process"
-timeout 300 wine "$win\\identity_cost.exe" 200 </dev/null >"$out/identity-cost.txt" 2>&1 || true
+if want breakdown; then
+  note "where the time goes: each step of the qualification, timed inside one process"
+  timeout 300 wine "$win\\identity_cost.exe" 200 </dev/null >"$out/identity-cost.txt" 2>&1 || true
+fi
 
 # --- Table ------------------------------------------------------------------
 {
   echo "pelnora benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, $(nproc) cores, load at the end $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "command: ${PELNORA_BENCH_EXE:+PELNORA_BENCH_EXE=$PELNORA_BENCH_EXE }scripts/bench.sh${1:+ $1}; raw results: build/bench-results/$stamp/"
+  echo "command: ${PELNORA_BENCH_EXE:+PELNORA_BENCH_EXE=$PELNORA_BENCH_EXE }${only:+PELNORA_BENCH_ONLY=\"$only\" }scripts/bench.sh${1:+ $1}; raw results: build/bench-results/$stamp/"
   echo
   python3 "$root/bench/report.py" "$out" --summary "$out/summary.tsv"
 } | tee "$out/table.txt"
