@@ -184,6 +184,13 @@ def run_numbers(results, what):
     return sorted(runs)
 
 
+def median_ratio(pelnora, baseline):
+    """The median of the runs' ratios: each ratio is taken side by side in
+    one run, so a run slower as a whole moves both of its figures."""
+    ratios = [p / b for p, b in zip(pelnora, baseline) if b]
+    return statistics.median(ratios) if ratios else None
+
+
 def run_label(load, counted):
     load_text = "?" if load is None else f"{load:.2f}"
     return f"load {load_text}" + ("" if counted else ", loaded: not counted")
@@ -216,10 +223,12 @@ def latency_rows(t, results):
     pel = statistics.median(per_run["pelnora"]) if n else None
     ideal = statistics.median(per_run["ideal"]) if n else None
     hook = statistics.median(per_run["hook"]) if n else None
-    ratio = pel / ideal if n and ideal else None
-    t.target("latency_vs_ideal", "latency ms: create to maximized, median of the counted runs, vs ideal",
+    ratio = median_ratio(per_run["pelnora"], per_run["ideal"])
+    t.target("latency_vs_ideal", "latency ms: create to maximized, median of the counted runs; ratio: of the runs' ratios, vs ideal",
              pel, None, ideal, ratio if n >= MIN_RUNS else None, "x", "<=", 1.05, ratio=ratio)
-    t.add("latency_vs_hook", "latency ms: the same, vs bare hook (reference)", pel, None, hook)
+    t.add("latency_vs_ideal_of_medians", "latency: the median run of each program, vs ideal (info)", pel, None, ideal)
+    t.add("latency_vs_hook", "latency ms: the same, vs bare hook (reference)", pel, None, hook,
+          ratio=median_ratio(per_run["pelnora"], per_run["hook"]))
     m = missed("pelnora")
     t.target("latency_missed", "latency: windows never maximized (all runs)", m, None, missed("ideal"),
              m if runs else None, "windows", "=", 0, digits=0)
@@ -253,10 +262,12 @@ def burst_rows(t, results):
     slowest = min(per_run["pelnora"]) if n else None
     for base, rid, label, limit in (("ideal", "burst_vs_ideal", "vs ideal", 0.95),
                                     ("hook", "burst_vs_hook", "vs bare hook", 1.0)):
-        ratio = med["pelnora"] / med[base] if n and med[base] else None
-        t.target(rid, f"burst windows/s, median of the counted runs, {label} (p95: slowest run)",
+        ratio = median_ratio(per_run["pelnora"], per_run[base])
+        t.target(rid, f"burst windows/s, median of the counted runs (p95: slowest); ratio: of the runs' ratios, {label}",
                  med["pelnora"], slowest, med[base], ratio if n >= MIN_RUNS else None, "x", ">=", limit,
                  ratio=ratio)
+        t.add(f"{rid}_of_medians", f"burst: the median run of each program, {label} (info)", med["pelnora"], None,
+              med[base])
     t.target("burst_once", "burst: windows maximized exactly once (all runs)", once, None, None,
              once if count else None, "windows", "=", count, digits=0)
 
