@@ -8,6 +8,7 @@ MemoDesktop::Known* MemoDesktop::Find(WindowHandle h) {
     if (depth_ == 0) return nullptr;
     const auto it = std::ranges::find(known_, h, &Known::window);
     if (it != known_.end()) return &*it;
+    if (known_.size() >= kMaxKnown) return nullptr;
     Known& known = known_.emplace_back();
     known.window = h;
     return &known;

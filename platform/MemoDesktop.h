@@ -82,7 +82,12 @@ private:
 
     Desktop& inner_;
     int depth_ = 0;
-    // A decision reads a handful of windows: a list is the cheapest map.
+    // A decision reads a handful of windows (the event's control, its
+    // parents, the window, its owner): a short list is the cheapest map.
+    // Beyond kMaxKnown windows questions go straight through, so a decision
+    // that also walks the handled-window list (whose pruning asks each entry
+    // once) keeps neither time per question nor memory growing with it.
+    static constexpr std::size_t kMaxKnown = 8;
     std::vector<Known> known_;
 };
 

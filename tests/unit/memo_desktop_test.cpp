@@ -137,6 +137,29 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
     EXPECT_EQ(desktop.asked.size(), 1u);
 }
 
+TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
+    AskedDesktop desktop;
+    std::vector<WindowHandle> windows;
+    for (int i = 0; i < 100; ++i) windows.push_back(desktop.AddWindow({}));
+    platform::MemoDesktop memo(desktop);
+    const platform::MemoDesktop::Decision decide(memo);
+    // The decision's own window first, then a walk over many others, as
+    // the pruning of the handled-window list does.
+    memo.IsZoomed(windows[0]);
+    for (const WindowHandle w : windows) memo.IsWindow(w);
+    for (const WindowHandle w : windows) memo.IsWindow(w);
+    memo.IsZoomed(windows[0]);
+    // The first windows are kept; the walk's later ones are asked each time.
+    const auto repeated = desktop.Repeated();
+    EXPECT_EQ(std::ranges::count(repeated, WindowHandle{windows[0]},
+                                 &AskedDesktop::Question::second),
+              0);
+    EXPECT_EQ(std::ranges::count(repeated, WindowHandle{windows[99]},
+                                 &AskedDesktop::Question::second),
+              1);
+    EXPECT_GT(repeated.size(), 80u);
+}
+
 class MainFormAsksOnceTest : public ::testing::Test {
 protected:
     MainFormAsksOnceTest()
