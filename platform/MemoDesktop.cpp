@@ -32,6 +32,10 @@ std::wstring MemoDesktop::WindowText(WindowHandle h) {
 }
 
 int MemoDesktop::WindowTextLength(WindowHandle h) {
+    // Only whether there is a title matters: a title read already answers.
+    if (const Known* known = Find(h); known != nullptr && known->text) {
+        return static_cast<int>(known->text->size());
+    }
     return Memo(h, &Known::textLength, [&] { return inner_.WindowTextLength(h); });
 }
 
@@ -43,20 +47,34 @@ bool MemoDesktop::IsWindow(WindowHandle h) {
     return Memo(h, &Known::isWindow, [&] { return inner_.IsWindow(h); });
 }
 
+// The state questions below are bits of the window's style (the system
+// answers them from it), so in a decision one style question answers them
+// all. A style of 0 is no window's: a window that went meanwhile.
+
 bool MemoDesktop::IsVisible(WindowHandle h) {
-    return Memo(h, &Known::visible, [&] { return inner_.IsVisible(h); });
+    if (Find(h) == nullptr) return inner_.IsVisible(h);
+    return Memo(h, &Known::visible, [&] {
+        // Above a window that is no child there is only the desktop itself.
+        const std::uint32_t style = Style(h);
+        if (style != 0 && (style & kWsChild) == 0) return (style & kWsVisible) != 0;
+        return inner_.IsVisible(h);
+    });
 }
 
 bool MemoDesktop::IsEnabled(WindowHandle h) {
-    return Memo(h, &Known::enabled, [&] { return inner_.IsEnabled(h); });
+    if (Find(h) == nullptr) return inner_.IsEnabled(h);
+    const std::uint32_t style = Style(h);
+    return style != 0 ? (style & kWsDisabled) == 0 : inner_.IsEnabled(h);
 }
 
 bool MemoDesktop::IsIconic(WindowHandle h) {
-    return Memo(h, &Known::iconic, [&] { return inner_.IsIconic(h); });
+    if (Find(h) == nullptr) return inner_.IsIconic(h);
+    return (Style(h) & kWsMinimize) != 0;
 }
 
 bool MemoDesktop::IsZoomed(WindowHandle h) {
-    return Memo(h, &Known::zoomed, [&] { return inner_.IsZoomed(h); });
+    if (Find(h) == nullptr) return inner_.IsZoomed(h);
+    return (Style(h) & kWsMaximize) != 0;
 }
 
 std::uint32_t MemoDesktop::Style(WindowHandle h) {

@@ -4,7 +4,8 @@
 // and the window tests ask some of them several times: IsTargetWindow
 // repeats IsNormalWindow, the identity step reads the title again. None of
 // them changes anything, so one answer serves the whole decision; a posted
-// change to a window forgets what was known of it. Outside a decision every
+// change to a window forgets what was known of it. The state questions
+// (visible, enabled, minimized, maximized) are read off the one style. Outside a decision every
 // call goes straight through.
 #pragma once
 
@@ -67,7 +68,7 @@ private:
         std::optional<std::wstring> text;
         std::optional<int> textLength;
         std::optional<std::wstring> className;
-        std::optional<bool> isWindow, visible, enabled, iconic, zoomed;
+        std::optional<bool> isWindow, visible;
         std::optional<std::uint32_t> style;
         std::optional<WindowHandle> parent, owner;
         std::optional<Rect> rect;  // only a successful GetWindowRect

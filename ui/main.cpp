@@ -198,6 +198,9 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     // usual order.
     if (desktop.IsZoomed(h)) return;
     if ((desktop.Style(h) & platform::kWsMaximizeBox) == 0) return;
+    // Most windows are made hidden: their first event stops here, on the
+    // style already read.
+    if (!desktop.IsVisible(h)) return;
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
     if (!wintools::IsTargetWindow(platform_, h)) return;

@@ -15,10 +15,10 @@
 namespace pelnora::platform::fake {
 
 // Style bits the fake knows beyond those in Desktop.h.
-inline constexpr std::uint32_t kWsChild = 0x40000000;
-inline constexpr std::uint32_t kWsMinimize = 0x20000000;
-inline constexpr std::uint32_t kWsDisabled = 0x08000000;
-inline constexpr std::uint32_t kWsMaximize = 0x01000000;
+using platform::kWsChild;
+using platform::kWsDisabled;
+using platform::kWsMaximize;
+using platform::kWsMinimize;
 inline constexpr std::uint32_t kWsBorder = 0x00800000;
 inline constexpr std::uint32_t kWsDlgFrame = 0x00400000;
 inline constexpr std::uint32_t kWsSysMenu = 0x00080000;

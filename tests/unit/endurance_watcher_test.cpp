@@ -432,8 +432,9 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             EXPECT_TRUE(w.ListHolds(open, 2));
             if (!vanished) break;
         }
-        // The sweep covered the whole identity look-up, not a short cut.
-        EXPECT_GT(step, 15);
+        // The sweep covered every call of the handling (a dozen or more,
+        // the state questions read off one style), not a short cut.
+        EXPECT_GT(step, 10);
     }
 }
 
@@ -498,8 +499,9 @@ TEST(EnduranceTest, TheForegroundWindowMayVanishAtAnyStepOfATick) {
         w.ExpectNothingLeftOpen();
         if (!w.desktop.Vanished()) break;
     }
-    // The tick asks each question once: still more than 15 calls.
-    EXPECT_GT(step, 15);
+    // The tick asks each question once, the state questions read off one
+    // style: still more than 10 calls.
+    EXPECT_GT(step, 10);
 }
 
 }  // namespace

@@ -137,6 +137,41 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
     EXPECT_EQ(desktop.asked.size(), 1u);
 }
 
+TEST(MemoDesktopTest, StateReadOffTheStyleAnswersAsTheSystemDoes) {
+    AskedDesktop desktop;
+    const WindowHandle hiddenParent = desktop.AddWindow({.visible = false});
+    struct Row {
+        const char* name;
+        FakeWindow window;
+    };
+    const Row rows[] = {
+        {"ordinary", {}},
+        {"hidden", {.visible = false}},
+        {"disabled", {.enabled = false}},
+        {"minimized", {.minimized = true}},
+        {"maximized", {.maximized = true}},
+        {"untitled", {.title = L""}},
+        {"control", {.parent = hiddenParent, .style = kWsChild | platform::kWsVisible}},
+        {"hidden, without a style bit", {.style = 0, .visible = false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WindowHandle h = desktop.AddWindow(row.window);
+        for (const bool gone : {false, true}) {
+            SCOPED_TRACE(gone ? "gone" : "there");
+            if (gone) desktop.DestroyWindow(h);
+            platform::MemoDesktop memo(desktop);
+            const platform::MemoDesktop::Decision decide(memo);
+            memo.WindowText(h);
+            EXPECT_EQ(memo.IsVisible(h), desktop.IsVisible(h));
+            EXPECT_EQ(memo.IsEnabled(h), desktop.IsEnabled(h));
+            EXPECT_EQ(memo.IsIconic(h), desktop.IsIconic(h));
+            EXPECT_EQ(memo.IsZoomed(h), desktop.IsZoomed(h));
+            EXPECT_EQ(memo.WindowTextLength(h) > 0, desktop.WindowTextLength(h) > 0);
+        }
+    }
+}
+
 TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
     AskedDesktop desktop;
     std::vector<WindowHandle> windows;
@@ -195,7 +230,16 @@ TEST_F(MainFormAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce)
     EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Show(w, kSwShowMaximized),
                                             WindowCall::Move(w, 10, 20, 800, 600)}));
     // Asked again only once the maximize was posted: is it maximized yet?
-    EXPECT_EQ(desktop.Repeated(), (std::vector<AskedDesktop::Question>{{"zoomed", w}}));
+    EXPECT_EQ(desktop.Repeated(), (std::vector<AskedDesktop::Question>{{"style", w}}));
+    // The state of a window that is no child, and whether it has a title
+    // once its title was read, come from answers the decision has already.
+    const auto stateQuestions = [&] {
+        return std::ranges::count_if(desktop.asked, [](const AskedDesktop::Question& q) {
+            return q.first == "zoomed" || q.first == "iconic" || q.first == "enabled" ||
+                   q.first == "visible" || q.first == "length";
+        });
+    };
+    EXPECT_EQ(stateQuestions(), 0);
 
     parts.PPAlways.SetChecked(true);
     desktop.SetForeground(w);
@@ -204,6 +248,7 @@ TEST_F(MainFormAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce)
     form.TimerTimer();
     EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Move(w, 10, 20, 800, 600)}));
     EXPECT_EQ(desktop.Repeated(), std::vector<AskedDesktop::Question>{});
+    EXPECT_EQ(stateQuestions(), 0);
 }
 
 }  // namespace
