@@ -73,9 +73,11 @@ bool OnMonitor(Platform& p, std::int64_t x, std::int64_t y) {
 WindowHandle FindTopLevelWindow(Platform& p, WindowHandle h) {
     constexpr std::uint32_t kVisibleWithCaption = platform::kWsVisible | platform::kWsCaption;
     for (int step = 0; step < kMaxParentSteps; ++step) {
+        // Either test ends the climb, so the style, which the create step
+        // reads anyway, goes first: a shown window needs no parent question.
+        if ((p.desktop.Style(h) & kVisibleWithCaption) == kVisibleWithCaption) return h;
         const WindowHandle parent = p.desktop.Parent(h);
         if (parent == 0) return h;
-        if ((p.desktop.Style(h) & kVisibleWithCaption) == kVisibleWithCaption) return h;
         h = parent;
     }
     return h;

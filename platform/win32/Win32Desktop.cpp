@@ -6,36 +6,42 @@
 
 #include "platform/win32/Handles.h"
 
+// clang-format off
 // Every call pelnora makes on a window of another program or of the shell,
 // and whether it can wait on that program's thread. A program that has
 // stopped answering must never stop pelnora, so none of them may.
 //
-// | Call                        | Waits | Why |
-// |-----------------------------|-------|----------------------------------------------------------|
-// | GetWindowTextW              | no    | documented: for another process's window it reads the |
-// |                             |       | caption the system keeps, without WM_GETTEXT | |
-// GetWindowTextLengthW        | may   | it can send WM_GETTEXTLENGTH (documented for windows of   |
-// |                             |       | this process, not ruled out for others); replaced by | |
-// |       | InternalGetWindowText, documented to send no message      | | GetClassNameW, GetParent,
-// | no    | read the system's window data; no message is sent         | | GetWindow(GW_OWNER), | |
-// | | GetWindowLongW, IsWindow,   |       | | | IsWindowVisible, IsIconic,  |       | | |
-// IsWindowEnabled, IsZoomed,  |       |                                                          |
-// | GetWindowRect,              |       | | | GetWindowThreadProcessId,   |       | | |
-// MonitorFromWindow,          |       |                                                          |
-// | GetForegroundWindow         |       | | | IsHungAppWindow             | no    | asks the system
-// how long since the thread read messages   | | ShowWindow                  | yes   | cross-thread
-// it waits until the target has handled it     | |                             |       | (seen
-// under Wine: blocked for as long as the target hung);| |                             |       |
-// replaced by ShowWindowAsync, which posts                  | | MoveWindow                  | yes
-// | as ShowWindow; replaced by SetWindowPos with              | |                             | |
-// SWP_ASYNCWINDOWPOS, which posts                          | | SendMessageCallbackW        | no |
-// documented to return at once for another thread's window; | | (WM_NULL acknowledgement)   | | the
-// answer comes back as a callback in our message loop   | | SetWinEventHook (out of     | no    |
-// events are queued to this thread, never waited for        | | context), UnhookWinEvent    | | |
+// | Call                       | Waits | Why                                                        |
+// |----------------------------|-------|------------------------------------------------------------|
+// | GetWindowTextW             | no    | documented: for another process's window it reads the      |
+// |                            |       | caption the system keeps, without WM_GETTEXT               |
+// | GetWindowTextLengthW       | may   | it can send WM_GETTEXTLENGTH (documented for windows of    |
+// |                            |       | this process, not ruled out for others); replaced by       |
+// |                            |       | InternalGetWindowText, documented to send no message       |
+// | GetClassNameW, GetParent,  | no    | read the system's window data; no message is sent          |
+// | GetWindow(GW_OWNER),       |       |                                                            |
+// | GetWindowLongW, IsWindow,  |       |                                                            |
+// | IsWindowVisible, IsIconic, |       |                                                            |
+// | IsWindowEnabled, IsZoomed, |       |                                                            |
+// | GetWindowRect,             |       |                                                            |
+// | GetWindowThreadProcessId,  |       |                                                            |
+// | MonitorFromWindow,         |       |                                                            |
+// | GetForegroundWindow        |       |                                                            |
+// | IsHungAppWindow            | no    | asks the system how long since the thread read messages    |
+// | ShowWindow                 | yes   | cross-thread it waits until the target has handled it      |
+// |                            |       | (seen under Wine: blocked for as long as the target hung); |
+// |                            |       | replaced by ShowWindowAsync, which posts                   |
+// | MoveWindow                 | yes   | as ShowWindow; replaced by SetWindowPos with               |
+// |                            |       | SWP_ASYNCWINDOWPOS, which posts                            |
+// | SendMessageCallbackW       | no    | documented to return at once for another thread's window;  |
+// | (WM_NULL acknowledgement)  |       | the answer comes back as a callback in our message loop    |
+// | SetWinEventHook (out of    | no    | events are queued to this thread, never waited for         |
+// | context), UnhookWinEvent   |       |                                                            |
 //
 // Under Wine a program handles the requests posted by one thread in the
 // order they were posted (ShowWindowAsync and the asynchronous SetWindowPos
 // are notify messages there); Microsoft documents no order.
+// clang-format on
 
 namespace pelnora::win32 {
 
