@@ -68,7 +68,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const std::wstring settingsFile = ui::SettingsFileIn(*settingsDir);
         win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
         // Owned by the hidden main window, so the editor gets no taskbar button.
-#ifndef PELNORA_BENCH_WITHOUT_EDITOR  // a benchmark's build, to show what the editor costs
+// Benchmark builds that leave the editor out, to show what it costs.
+#if !defined(PELNORA_BENCH_WITHOUT_EDITOR) && !defined(PELNORA_BENCH_IDEAL_WORK)
         win32::MaxConfigFormWindow editorWindow(platform, instance, mainWindow.ErrorBox(), slots,
                                                 settingsFile, mainWindow.Handle());
         mainWindow.AttachEditor(&editorWindow.Form());

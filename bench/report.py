@@ -207,9 +207,15 @@ def latency_rows(t, results):
                    for f in glob.glob(os.path.join(results, f"latency-{kind}-*.txt")))
 
     per_run = {"pelnora": [], "ideal": [], "hook": []}
+    # pelnora's build doing only the ideal baseline's work, beside it.
+    work, work_ratios = [], []
     for i, load, counted in runs:
         s = {k: samples(k, i) for k in per_run}
         med = {k: statistics.median(v) if v else None for k, v in s.items()}
+        w = samples("ideal-work", i)
+        if counted and w and med["ideal"]:
+            work.append(statistics.median(w))
+            work_ratios.append(work[-1] / med["ideal"])
         t.add(f"latency_run{i}", f"latency ms, run {i} ({run_label(load, counted)}), vs ideal",
               med["pelnora"], p95(s["pelnora"]) if s["pelnora"] else None, med["ideal"])
         t.add(f"latency_run{i}_hook", f"latency ms, run {i}, vs bare hook (reference)",
@@ -229,6 +235,11 @@ def latency_rows(t, results):
     t.add("latency_vs_ideal_of_medians", "latency: the median run of each program, vs ideal (info)", pel, None, ideal)
     t.add("latency_vs_hook", "latency ms: the same, vs bare hook (reference)", pel, None, hook,
           ratio=median_ratio(per_run["pelnora"], per_run["hook"]))
+    if work:
+        t.add("latency_ideal_work_vs_ideal",
+              "latency ms: pelnora's build with only the ideal baseline's work (no tray icon, no editor, "
+              "no qualification beyond the ideal's tests), vs ideal (info)",
+              statistics.median(work), None, ideal, ratio=statistics.median(work_ratios))
     m = missed("pelnora")
     t.target("latency_missed", "latency: windows never maximized (all runs)", m, None, missed("ideal"),
              m if runs else None, "windows", "=", 0, digits=0)
@@ -268,6 +279,10 @@ def burst_rows(t, results):
                  ratio=ratio)
         t.add(f"{rid}_of_medians", f"burst: the median run of each program, {label} (info)", med["pelnora"], None,
               med[base])
+    # The ideal baseline has the specified hook range and posted call form
+    # and does less than pelnora: whether it keeps up with the bare hook.
+    t.add("burst_ideal_vs_hook", "burst windows/s: the ideal baseline, vs bare hook (info)", med["ideal"], None,
+          med["hook"], ratio=median_ratio(per_run["ideal"], per_run["hook"]))
     t.target("burst_once", "burst: windows maximized exactly once (all runs)", once, None, None,
              once if count else None, "windows", "=", count, digits=0)
 

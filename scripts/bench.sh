@@ -22,10 +22,12 @@
 # (at most 6, or 4 with --quick). Before each run the script waits for the
 # load to fall.
 #
-# Two builds of the tree that each leave out one piece of required work show
-# what that piece costs: pelnora_without_editor.exe (no editor window made at
-# start) beside the footprint, pelnora_without_tick_work.exe (the always-mode
-# tick stops after the three switches) beside the always mode.
+# Builds of the tree that leave out required work show what it costs:
+# pelnora_without_editor.exe (no editor window made at start) beside the
+# footprint, pelnora_without_tick_work.exe (the always-mode tick stops after
+# the three switches) beside the always mode, pelnora_ideal_work.exe (no tray
+# icon, no editor, and only the ideal baseline's tests on a create event)
+# beside the latency.
 #
 # Environment:
 #   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
@@ -115,7 +117,8 @@ mkdir -p "$dir"
 cp "$pelnora_exe" "$dir/pelnora.exe"
 cp "$wb/bench/pelbench.exe" "$wb/bench/baseline_maximizer.exe" "$wb/bench/baseline_ideal.exe" \
   "$wb/bench/baseline_tray.exe" "$wb/bench/baseline_tray_platform.exe" "$wb/bench/identity_cost.exe" \
-  "$wb/bench/pelnora_without_editor.exe" "$wb/bench/pelnora_without_tick_work.exe" "$dir/"
+  "$wb/bench/pelnora_without_editor.exe" "$wb/bench/pelnora_without_tick_work.exe" \
+  "$wb/bench/pelnora_ideal_work.exe" "$dir/"
 win='C:\Program Files\pelbench'
 pelbench="$win\\pelbench.exe"
 # ideal: pelnora's hook and call form with nothing else; hook: the bare hook.
@@ -123,10 +126,11 @@ declare -A exe=([pelnora]="$win\\pelnora.exe" [ideal]="$win\\baseline_ideal.exe"
   [hook]="$win\\baseline_maximizer.exe" [tray]="$win\\baseline_tray.exe"
   [tray-platform]="$win\\baseline_tray_platform.exe"
   [without-editor]="$win\\pelnora_without_editor.exe"
-  [without-tick-work]="$win\\pelnora_without_tick_work.exe")
+  [without-tick-work]="$win\\pelnora_without_tick_work.exe"
+  [ideal-work]="$win\\pelnora_ideal_work.exe")
 declare -A ready=([pelnora]=TmainForm [ideal]=PelbenchIdealMaximizer [hook]=PelbenchBaselineMaximizer
   [tray]=PelbenchBaselineTray [tray-platform]=PelbenchBaselineTray [without-editor]=TmainForm
-  [without-tick-work]=TmainForm)
+  [without-tick-work]=TmainForm [ideal-work]=TmainForm)
 
 # Every start of pelnora begins from the default settings.
 fresh_settings() { rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Quorvane/pelnora/pelnora.xml; }
@@ -182,7 +186,9 @@ runs() {
 
 if want latency; then
   note "latency: $lat_count windows per program and run"
-  runs "ideal pelnora hook" latency latency "$lat_count"
+  # With pelnora's build that does only the ideal baseline's work: how much
+  # of the difference is required work.
+  runs "ideal pelnora hook ideal-work" latency latency "$lat_count"
 fi
 
 if want burst; then

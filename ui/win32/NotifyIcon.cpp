@@ -48,6 +48,9 @@ bool NotifyIcon::TryAdd() {
 }
 
 void NotifyIcon::Add() {
+#ifdef PELNORA_BENCH_IDEAL_WORK  // a benchmark's build, to show what the icon costs
+    return;
+#endif
     added_ = TryAdd();
     if (added_) {
         StopRetrying();
