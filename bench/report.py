@@ -249,8 +249,12 @@ def burst_rows(t, results):
     runs = run_numbers(results, "burst")
 
     per_run = {"pelnora": [], "ideal": [], "hook": []}
+    # pelnora's build doing only the ideal baseline's work: its rate and the
+    # baselines' in the same runs.
+    work = {"work": [], "ideal": [], "hook": []}
     count = once = 0
     for i, load, counted in runs:
+        w = [first(r, "burst.windows_per_s") for r in halves(results, "burst", "ideal-work", i)]
         rate = {}
         for k in per_run:
             parts = halves(results, "burst", k, i)
@@ -266,6 +270,10 @@ def burst_rows(t, results):
         if counted and all(v is not None for v in rate.values()):
             for k in per_run:
                 per_run[k].append(rate[k])
+            if w and None not in w:
+                work["work"].append(statistics.harmonic_mean(w))
+                work["ideal"].append(rate["ideal"])
+                work["hook"].append(rate["hook"])
     n = len(per_run["pelnora"])
     t.target("burst_runs", "burst: runs counted (load ≤ 1.0 at start)", n, None, None,
              n, "runs", ">=", MIN_RUNS, digits=0)
@@ -283,6 +291,12 @@ def burst_rows(t, results):
     # and does less than pelnora: whether it keeps up with the bare hook.
     t.add("burst_ideal_vs_hook", "burst windows/s: the ideal baseline, vs bare hook (info)", med["ideal"], None,
           med["hook"], ratio=median_ratio(per_run["ideal"], per_run["hook"]))
+    if work["work"]:
+        for base in ("ideal", "hook"):
+            t.add(f"burst_ideal_work_vs_{base}",
+                  f"burst windows/s: pelnora's build with only the ideal baseline's work, vs {base} (info)",
+                  statistics.median(work["work"]), None, statistics.median(work[base]),
+                  ratio=median_ratio(work["work"], work[base]))
     t.target("burst_once", "burst: windows maximized exactly once (all runs)", once, None, None,
              once if count else None, "windows", "=", count, digits=0)
 

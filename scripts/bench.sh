@@ -27,7 +27,7 @@
 # footprint, pelnora_without_tick_work.exe (the always-mode tick stops after
 # the three switches) beside the always mode, pelnora_ideal_work.exe (no tray
 # icon, no editor, and only the ideal baseline's tests on a create event)
-# beside the latency.
+# beside the latency and the burst.
 #
 # Environment:
 #   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
@@ -193,7 +193,7 @@ fi
 
 if want burst; then
   note "burst: $burst_count windows per program and run"
-  runs "ideal pelnora hook" burst burst "$burst_count"
+  runs "ideal pelnora hook ideal-work" burst burst "$burst_count"
 fi
 
 if want footprint; then
