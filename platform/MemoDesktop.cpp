@@ -51,30 +51,35 @@ bool MemoDesktop::IsWindow(WindowHandle h) {
 // answers them from it), so in a decision one style question answers them
 // all. A style of 0 is no window's: a window that went meanwhile.
 
+std::optional<std::uint32_t> MemoDesktop::KeptStyle(WindowHandle h) {
+    if (Find(h) == nullptr) return std::nullopt;
+    return Style(h);
+}
+
 bool MemoDesktop::IsVisible(WindowHandle h) {
-    if (Find(h) == nullptr) return inner_.IsVisible(h);
+    const std::optional<std::uint32_t> style = KeptStyle(h);
+    if (!style) return inner_.IsVisible(h);
     return Memo(h, &Known::visible, [&] {
         // Above a window that is no child there is only the desktop itself.
-        const std::uint32_t style = Style(h);
-        if (style != 0 && (style & kWsChild) == 0) return (style & kWsVisible) != 0;
+        if (*style != 0 && (*style & kWsChild) == 0) return (*style & kWsVisible) != 0;
         return inner_.IsVisible(h);
     });
 }
 
 bool MemoDesktop::IsEnabled(WindowHandle h) {
-    if (Find(h) == nullptr) return inner_.IsEnabled(h);
-    const std::uint32_t style = Style(h);
-    return style != 0 ? (style & kWsDisabled) == 0 : inner_.IsEnabled(h);
+    const std::optional<std::uint32_t> style = KeptStyle(h);
+    if (!style || *style == 0) return inner_.IsEnabled(h);
+    return (*style & kWsDisabled) == 0;
 }
 
 bool MemoDesktop::IsIconic(WindowHandle h) {
-    if (Find(h) == nullptr) return inner_.IsIconic(h);
-    return (Style(h) & kWsMinimize) != 0;
+    const std::optional<std::uint32_t> style = KeptStyle(h);
+    return style ? (*style & kWsMinimize) != 0 : inner_.IsIconic(h);
 }
 
 bool MemoDesktop::IsZoomed(WindowHandle h) {
-    if (Find(h) == nullptr) return inner_.IsZoomed(h);
-    return (Style(h) & kWsMaximize) != 0;
+    const std::optional<std::uint32_t> style = KeptStyle(h);
+    return style ? (*style & kWsMaximize) != 0 : inner_.IsZoomed(h);
 }
 
 std::uint32_t MemoDesktop::Style(WindowHandle h) {

@@ -5,8 +5,8 @@
 // repeats IsNormalWindow, the identity step reads the title again. None of
 // them changes anything, so one answer serves the whole decision; a posted
 // change to a window forgets what was known of it. The state questions
-// (visible, enabled, minimized, maximized) are read off the one style. Outside a decision every
-// call goes straight through.
+// (visible, enabled, minimized, maximized) are read off the one style.
+// Outside a decision every call goes straight through.
 #pragma once
 
 #include <optional>
@@ -80,6 +80,8 @@ private:
     template <typename T, typename Ask>
     T Memo(WindowHandle h, std::optional<T> Known::*field, Ask ask);
     void Forget(WindowHandle h);
+    // The window's style while a decision keeps the window, else nothing.
+    std::optional<std::uint32_t> KeptStyle(WindowHandle h);
 
     Desktop& inner_;
     int depth_ = 0;

@@ -193,15 +193,6 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
         CreateWindowLogged(h);
         return;
     }
-#ifdef PELNORA_BENCH_IDEAL_WORK  // a benchmark's build: the ideal baseline's tests only
-    if (desktop.IsZoomed(h) || (desktop.Style(h) & platform::kWsMaximizeBox) == 0 ||
-        !desktop.IsVisible(h) || ListBoxHandle.IndexOf(HandleList::HandleText(h)) >= 0) {
-        return;
-    }
-    ListBoxHandle.Add(HandleList::HandleText(h));
-    desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
-    return;
-#endif
     // No test has a side effect, so the cheap ones go first and the
     // identity step, the dearest, last; the answer is that of the tests'
     // usual order.
@@ -212,6 +203,11 @@ void TmainForm::Proc_CreateWindow(std::uintptr_t m) {
     if (!desktop.IsVisible(h)) return;
     const std::wstring text = HandleList::HandleText(h);
     if (ListBoxHandle.IndexOf(text) >= 0) return;
+#ifdef PELNORA_BENCH_IDEAL_WORK  // a benchmark's build: the ideal baseline's tests only
+    ListBoxHandle.Add(text);
+    desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+    return;
+#endif
     if (!wintools::IsTargetWindow(platform_, h)) return;
     watch::Decision decision;
     decision.window = h;

@@ -14,7 +14,8 @@
 
 namespace pelnora::platform::fake {
 
-// Style bits the fake knows beyond those in Desktop.h.
+// Style bits for set-ups: the state bits of Desktop.h, and those only the
+// fake needs.
 using platform::kWsChild;
 using platform::kWsDisabled;
 using platform::kWsMaximize;
