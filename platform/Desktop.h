@@ -92,6 +92,11 @@ public:
     virtual std::uint32_t Style(WindowHandle h) = 0;
     // GetParent (the owner for a pop-up) and GetWindow(GW_OWNER); 0 for none.
     virtual WindowHandle Parent(WindowHandle h) = 0;
+    // Whether the desktop itself is the window's parent (GetAncestor with
+    // GA_PARENT): then no window above it can hide it. False for a child, for
+    // a window put into another one (SetParent without WS_CHILD), and for a
+    // handle that names no window.
+    virtual bool IsTopLevel(WindowHandle h) = 0;
     virtual WindowHandle Owner(WindowHandle h) = 0;
     // GetWindowRect; false when the call fails.
     virtual bool WindowRect(WindowHandle h, Rect& out) = 0;

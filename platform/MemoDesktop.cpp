@@ -60,8 +60,13 @@ bool MemoDesktop::IsVisible(WindowHandle h) {
     const std::optional<std::uint32_t> style = KeptStyle(h);
     if (!style) return inner_.IsVisible(h);
     return Memo(h, &Known::visible, [&] {
-        // Above a window that is no child there is only the desktop itself.
-        if (*style != 0 && (*style & kWsChild) == 0) return (*style & kWsVisible) != 0;
+        // Hidden itself, or gone: nothing above it matters.
+        if ((*style & kWsVisible) == 0) return false;
+        // A window without WS_CHILD may still sit in another window (SetParent)
+        // that hides it: only a window whose parent is the desktop shows by
+        // its own bit. One question about the parent is cheaper than the
+        // system's walk up the chain.
+        if ((*style & kWsChild) == 0 && IsTopLevel(h)) return true;
         return inner_.IsVisible(h);
     });
 }
@@ -88,6 +93,10 @@ std::uint32_t MemoDesktop::Style(WindowHandle h) {
 
 WindowHandle MemoDesktop::Parent(WindowHandle h) {
     return Memo(h, &Known::parent, [&] { return inner_.Parent(h); });
+}
+
+bool MemoDesktop::IsTopLevel(WindowHandle h) {
+    return Memo(h, &Known::topLevel, [&] { return inner_.IsTopLevel(h); });
 }
 
 WindowHandle MemoDesktop::Owner(WindowHandle h) {

@@ -5,7 +5,8 @@
 // repeats IsNormalWindow, the identity step reads the title again. None of
 // them changes anything, so one answer serves the whole decision; a posted
 // change to a window forgets what was known of it. The state questions
-// (visible, enabled, minimized, maximized) are read off the one style.
+// (enabled, minimized, maximized, and visible for a window the style shows
+// hidden, or one whose parent is the desktop) are read off the one style.
 // Outside a decision every call goes straight through.
 #pragma once
 
@@ -46,6 +47,7 @@ public:
     bool IsZoomed(WindowHandle h) override;
     std::uint32_t Style(WindowHandle h) override;
     WindowHandle Parent(WindowHandle h) override;
+    bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
     bool WindowRect(WindowHandle h, Rect& out) override;
     void ShowWindowAsync(WindowHandle h, int command) override;
@@ -68,7 +70,7 @@ private:
         std::optional<std::wstring> text;
         std::optional<int> textLength;
         std::optional<std::wstring> className;
-        std::optional<bool> isWindow, visible;
+        std::optional<bool> isWindow, visible, topLevel;
         std::optional<std::uint32_t> style;
         std::optional<WindowHandle> parent, owner;
         std::optional<Rect> rect;  // only a successful GetWindowRect

@@ -1,6 +1,5 @@
-// The user-interface elements that the forms' logic drives: menu items with
-// check marks, the tray icon, the timer, the standard error box and the
-// editor window. ui/win32 implements them over real Win32 objects; tests use
+// The user-interface elements that the forms' logic drives: the tray icon,
+// the timer, the standard error box and the editor window. ui/win32 implements them over real Win32 objects; tests use
 // plain fakes.
 #pragma once
 
@@ -10,17 +9,6 @@
 
 namespace pelnora::platform {
 
-// A popup-menu item. Its check mark is the switch itself: nothing else
-// stores it.
-class MenuItem {
-public:
-    virtual ~MenuItem() = default;
-    virtual bool Checked() const = 0;
-    virtual void SetChecked(bool checked) = 0;
-    virtual bool Enabled() const = 0;
-    virtual void SetEnabled(bool enabled) = 0;
-};
-
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
@@ -29,6 +17,9 @@ public:
     // While disabled every mouse action on the icon is ignored.
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
+    // A notification balloon from the icon, without sound: for what the
+    // user should know but need not answer.
+    virtual void ShowNotice(const std::wstring& text) = 0;
 };
 
 class Timer {

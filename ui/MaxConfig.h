@@ -10,9 +10,11 @@
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
-#include "ui/SlotTable.h"
+#include "watch/SlotTable.h"
 
 namespace pelnora::ui {
+
+using watch::SlotTable;
 
 class TMaxConfigForm {
 public:

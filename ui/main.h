@@ -1,55 +1,76 @@
-// The hidden main form: the switches in its popup menu, the tray icon, the
-// handled-window list, the always-mode timer, and the watcher's handlers.
+// The hidden main form: the switches its tray menu shows and sets, the tray
+// icon, the always-mode timer, and the watcher's handlers, which hand each
+// event and tick to the watcher.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/MemoDesktop.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
-#include "ui/HandleList.h"
-#include "ui/SlotTable.h"
-#include "ui/WindowRules.h"
+#include "ui/TrayMenu.h"
 #include "watch/Hook.h"
+#include "watch/SlotTable.h"
+#include "watch/Switches.h"
+#include "watch/Watcher.h"
 
 namespace pelnora::ui {
 
 // The components that the form's window provides.
 struct MainFormComponents {
-    platform::MenuItem& PPStop;
-    platform::MenuItem& PPChange;
-    platform::MenuItem& PPAlways;
     platform::TrayIcon& TrayIcon;
     platform::Timer& Timer;
     // Short ticks while a maximized window waits for its move to the slot.
     platform::Timer& SlotTimer;
     platform::MainWindow& Window;
-    // For the rules' and the log's errors, which never leave a handler.
-    platform::ErrorBox& ErrorBox;
 };
 
 class TMaxConfigForm;
 
+// One switch as its menu item shows it: the check mark is the switch, and
+// the item is enabled as the menu's table says.
+class SwitchItem {
+public:
+    SwitchItem(watch::Switches& state, const TrayMenuItem& item) : state_(state), item_(item) {}
+    bool Checked() const;
+    void SetChecked(bool checked);
+    bool Enabled() const;
+
+private:
+    watch::Switches& state_;
+    const TrayMenuItem& item_;
+};
+
 class TmainForm final : public watch::WindowEventHandler {
 public:
     // The table is read as it stands at each move; the settings file holds
-    // the two remembered switches.
-    // The decision log, when the rules switch it on, is written beside the
-    // settings file through logFiles.
+    // the two remembered switches. The decision log, when the rules switch
+    // it on, is written beside the settings file through logFiles.
     TmainForm(platform::Platform& platform, const MainFormComponents& components,
-              const SlotTable& slots, std::wstring settingsFile,
+              const watch::SlotTable& slots, std::wstring settingsFile,
               platform::AppendFiles& logFiles = platform::SystemAppendFiles());
 
     // The editor form, made after this one; the menu opens it.
     void AttachEditor(TMaxConfigForm* editor);
     TMaxConfigForm* Editor() const { return editor_; }
-    const WindowRules& Rules() const { return rules_; }
+
+    // The switches the menu shows and sets.
+    watch::Switches& State() { return state_; }
+    const watch::Switches& State() const { return state_; }
+    // The user chose the menu's item at this position (see TrayMenu.h): a
+    // disabled item or a separator does nothing; an item that checks itself
+    // flips its switch before its handler runs, which may raise.
+    void Choose(std::size_t item);
+    // The item a double-click on the tray icon chooses.
+    static std::optional<std::size_t> DefaultItem();
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
+    // Saves the two switches and writes the log. canClose stays true: an
+    // error is shown by the host, and Exit goes on all the same.
     void FormCloseQuery(bool& canClose);
     void FormDestroy();
     void PPStopClick();
@@ -58,67 +79,51 @@ public:
     void PPCloseClick();
     // Errors of the two timers are dropped: the next tick starts afresh.
     void TimerTimer() noexcept;
-    // Moves the windows waiting for their slot once they are seen maximized.
     void SlotTimerTimer() noexcept;
 
     // The watcher's handlers; m is the event's window handle.
-    void Proc_CreateWindow(std::uintptr_t m) override;
-    void Proc_DestroyWindow(std::uintptr_t m) override;
+    void Proc_CreateWindow(std::uintptr_t m) override { Watcher.WindowCreated(m); }
+    void Proc_DestroyWindow(std::uintptr_t m) override { Watcher.WindowDestroyed(m); }
 
-    platform::MenuItem& PPStop;
-    platform::MenuItem& PPChange;
-    platform::MenuItem& PPAlways;
+    SwitchItem PPStop;
+    SwitchItem PPChange;
+    SwitchItem PPAlways;
     platform::TrayIcon& TrayIcon;
     platform::Timer& Timer;
     platform::Timer& SlotTimer;
-    HandleList ListBoxHandle;
+    watch::Watcher Watcher;
     // Installed by the creation handler, removed by the destruction handler.
     watch::WinEventHook Hook;
 
-    // Interval of SlotTimer, and how many of its ticks a window that answers
-    // may take to show itself maximized before its move is given up.
-    static constexpr unsigned kSlotTimerIntervalMs = 50;
-    static constexpr int kSlotWaitTicks = 40;
-
-    // Windows shown maximized whose move to the slot waits until they are.
-    std::size_t SlotPendingCount() const { return slotPending_.size(); }
-
 private:
-    struct SlotPending {
-        platform::WindowHandle window;
-        int ticksLeft;
-    };
+    // An error of the rules or the log, told in a balloon of the tray icon:
+    // a box would hold up the ticks until the user clicks.
+    void Notify(const std::optional<std::string>& error);
 
-    void Tick();
-    void MoveMaximizedToSlots();
-    void RefreshRules();
-    void FlushLog();
-    void CreateWindowLogged(platform::WindowHandle h);
-    // What happens to a window the tests accepted, by the rules' decision.
-    void Handle(platform::WindowHandle h, const std::wstring& text, const watch::RuleDecision& rule,
-                watch::Decision& decision);
-    // Records the decision when the log is on.
-    void Log(watch::Decision& decision, watch::Outcome outcome, int number = 0);
-    // Whether a change may be posted to h: not while its program has stopped
-    // answering, nor while an earlier change to it is still unhandled.
-    bool MayPostTo(platform::WindowHandle h);
-    // Posts the move of h to the maximized-size slot of its monitor (and
-    // logs it while the log is on).
-    void MoveToSlot(platform::WindowHandle h);
-    void DropSlotPending();
-
-    std::vector<SlotPending> slotPending_;
-
-    // Every window question of one create event or tick asked once.
-    platform::MemoDesktop memo_;
-    platform::Platform platform_;
+    watch::Switches state_;
     platform::MainWindow& window_;
-    platform::ErrorBox& errorBox_;
-    const SlotTable& slots_;
     std::wstring settingsFile_;
-    WindowRules rules_;
     TMaxConfigForm* editor_ = nullptr;
 };
+
+// The tray menu, in order.
+// clang-format off
+inline constexpr std::array<TrayMenuItem, 7> kTrayMenu{{
+    {L"停止", &watch::Switches::stop, true, true, nullptr, &TmainForm::PPStopClick},
+    {},
+    {L"最大化サイズを変更", &watch::Switches::change, true, false, nullptr, &TmainForm::PPChangeClick},
+    // Indented by one ideographic space under the item it depends on.
+    {L"\u3000常時", &watch::Switches::always, true, false, &watch::Switches::alwaysEnabled, nullptr},
+    {L"最大化サイズを指定", nullptr, false, false, nullptr, &TmainForm::PPConfigClick},
+    {},
+    {L"終了", nullptr, false, false, nullptr, &TmainForm::PPCloseClick},
+}};
+// clang-format on
+
+// Positions of the items that the form names.
+inline constexpr std::size_t kStopItem = 0;
+inline constexpr std::size_t kChangeItem = 2;
+inline constexpr std::size_t kAlwaysItem = 3;
 
 // The settings file in the settings folder (which ends in a backslash).
 std::wstring SettingsFileIn(const std::wstring& settingsDir);

@@ -37,8 +37,6 @@ OutcomeInfo Info(Outcome outcome) {
             return {"left alone: minimized", false};
         case Outcome::Disabled:
             return {"left alone: disabled", false};
-        case Outcome::OffScreen:
-            return {"left alone: off screen", false};
         case Outcome::OutOfRange:
             return {"left alone: beyond the position limits", false};
         case Outcome::TooSmall:
@@ -47,6 +45,8 @@ OutcomeInfo Info(Outcome outcome) {
             return {"left alone: excluded by table row", true};
         case Outcome::AlreadyMaximized:
             return {"left alone: already maximized", false};
+        case Outcome::NotMaximized:
+            return {"left alone: not maximized", false};
         case Outcome::NoMaximizeBox:
             return {"left alone: without a maximize box", false};
         case Outcome::AlreadyHandled:
@@ -82,50 +82,6 @@ std::string FormatOutcome(Outcome outcome, int number) {
         text += std::to_string(number);
     }
     return text;
-}
-
-std::optional<Outcome> OutcomeOf(wintools::NormalCheck check) {
-    using wintools::NormalCheck;
-    switch (check) {
-        case NormalCheck::Normal:
-            return std::nullopt;
-        case NormalCheck::Null:
-            return Outcome::Vanished;
-        case NormalCheck::ProgramManager:
-            return Outcome::ProgramManager;
-        case NormalCheck::Hidden:
-            return Outcome::Hidden;
-        case NormalCheck::Untitled:
-            return Outcome::Untitled;
-        case NormalCheck::Minimized:
-            return Outcome::Minimized;
-        case NormalCheck::NoBounds:
-            return Outcome::Vanished;
-        case NormalCheck::OffScreen:
-            return Outcome::OffScreen;
-    }
-    return std::nullopt;
-}
-
-std::optional<Outcome> OutcomeOf(wintools::TargetCheck check) {
-    using wintools::TargetCheck;
-    switch (check) {
-        case TargetCheck::Target:
-        case TargetCheck::NotNormal:
-            return std::nullopt;
-        case TargetCheck::Disabled:
-            return Outcome::Disabled;
-        case TargetCheck::NoBounds:
-            return Outcome::Vanished;
-        case TargetCheck::OutOfRange:
-            return Outcome::OutOfRange;
-        case TargetCheck::TooLow:
-        case TargetCheck::TooNarrow:
-            return Outcome::TooSmall;
-        case TargetCheck::Excluded:
-            return Outcome::Excluded;
-    }
-    return std::nullopt;
 }
 
 Outcome OutcomeOf(const RuleDecision& decision) {

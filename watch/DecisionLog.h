@@ -39,11 +39,11 @@ enum class Outcome {
     ProgramManager,  // left alone: Program Manager
     Minimized,       // left alone: minimized
     Disabled,        // left alone: disabled
-    OffScreen,       // left alone: off screen
     OutOfRange,      // left alone: beyond the position limits
     TooSmall,        // left alone: smaller than a caption button
     Excluded,        // left alone: excluded by table row N
     AlreadyMaximized,  // left alone: already maximized
+    NotMaximized,      // left alone: not maximized (the always mode moves only maximized windows)
     NoMaximizeBox,     // left alone: without a maximize box
     AlreadyHandled,    // left alone: already handled
     Vanished,          // left alone: vanished
@@ -58,11 +58,6 @@ bool OutcomeTakesNumber(Outcome outcome);
 // The text with the number added where the outcome takes one.
 std::string FormatOutcome(Outcome outcome, int number);
 
-// The outcome of a failed window test: nothing for Normal (and for Target
-// and NotNormal, whose reason CheckNormalWindow tells). A window whose
-// bounds cannot be read, or the null window, has vanished.
-std::optional<Outcome> OutcomeOf(wintools::NormalCheck check);
-std::optional<Outcome> OutcomeOf(wintools::TargetCheck check);
 // The outcome of a decision of the rules; its number is decision.rule.
 Outcome OutcomeOf(const RuleDecision& decision);
 

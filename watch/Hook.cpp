@@ -20,7 +20,7 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
     // dropped and the next event handled as usual: a box per event would
     // bury the desktop.
     try {
-        if (stop_.Checked()) return;
+        if (switches_.stop) return;
         if (event == platform::kEventObjectCreate) {
             handler_.Proc_CreateWindow(hwnd);
         } else {

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "platform/Desktop.h"
-#include "platform/Ui.h"
+#include "watch/Switches.h"
 
 namespace pelnora::watch {
 
-// What the hook hands its events to: the main form.
+// What the hook hands its events to: the main form's handlers.
 class WindowEventHandler {
 public:
     virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
@@ -21,12 +21,11 @@ protected:
 // The hook and its handle; removed at the latest when the owner goes.
 class WinEventHook final : public platform::WinEventSink {
 public:
-    // stop is the Stop switch, read at every create or destroy event: read
-    // here, not through the handler, as it is the only cost of an event
-    // while stopped.
-    WinEventHook(platform::Desktop& desktop, const platform::MenuItem& stop,
+    // The Stop switch is read at every create or destroy event: here, not
+    // through the handler, as it is the only cost of an event while stopped.
+    WinEventHook(platform::Desktop& desktop, const Switches& switches,
                  WindowEventHandler& handler)
-        : desktop_(desktop), stop_(stop), handler_(handler) {}
+        : desktop_(desktop), switches_(switches), handler_(handler) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;
     WinEventHook& operator=(const WinEventHook&) = delete;
@@ -46,7 +45,7 @@ public:
 
 private:
     platform::Desktop& desktop_;
-    const platform::MenuItem& stop_;
+    const Switches& switches_;
     WindowEventHandler& handler_;
     platform::HookId hookHandle_ = 0;
 };

@@ -135,6 +135,18 @@ bool IsNormalWindow(Platform& p, WindowHandle h, bool onScreen) {
     return CheckNormalWindow(p, h, onScreen) == NormalCheck::Normal;
 }
 
+bool IsWithinPositionLimits(const Rect& r) {
+    return r.left <= kPositionLimit && r.top <= kPositionLimit && r.left >= -kPositionLimit &&
+           r.top >= -kPositionLimit;
+}
+
+bool IsAtLeastCaptionButton(Platform& p, const Rect& r) {
+    const std::int64_t width = std::int64_t{r.right} - r.left;
+    const std::int64_t height = std::int64_t{r.bottom} - r.top;
+    return height >= p.desktop.SystemMetric(Metric::CySize) &&
+           width >= p.desktop.SystemMetric(Metric::CxSize);
+}
+
 namespace {
 
 // The tests of IsTargetWindow before the identity step.
@@ -143,10 +155,7 @@ TargetCheck CheckTargetWindowShape(Platform& p, WindowHandle h) {
     if (!p.desktop.IsEnabled(h)) return TargetCheck::Disabled;
     Rect r;
     if (!GetWindowBounds(p, h, r)) return TargetCheck::NoBounds;
-    if (r.left > kPositionLimit || r.top > kPositionLimit || r.left < -kPositionLimit ||
-        r.top < -kPositionLimit) {
-        return TargetCheck::OutOfRange;
-    }
+    if (!IsWithinPositionLimits(r)) return TargetCheck::OutOfRange;
     const std::int64_t width = std::int64_t{r.right} - r.left;
     const std::int64_t height = std::int64_t{r.bottom} - r.top;
     if (height < p.desktop.SystemMetric(Metric::CySize)) return TargetCheck::TooLow;
@@ -180,22 +189,19 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, s
     return TargetCheck::Target;
 }
 
-bool IsTargetWindow(Platform& p, WindowHandle h) {
-    if (CheckTargetWindowShape(p, h) != TargetCheck::Target) return false;
-    // The identity step as QueryWindowIdentity takes it (empty texts for a
-    // window that was hidden or untitled meanwhile), with the path left
-    // empty unless a row could still match by it.
-    if (!p.desktop.IsVisible(h) || p.desktop.WindowTextLength(h) <= 0) return true;
+int ExclusionRowOfWindow(Platform& p, WindowHandle h) {
+    // The identity step as QueryWindowIdentity takes it: empty texts for a
+    // window that is hidden or untitled, and these match no row.
+    if (!p.desktop.IsVisible(h) || p.desktop.WindowTextLength(h) <= 0) return 0;
     const std::wstring title = CleanWindowString(p.desktop.WindowText(h));
     const std::wstring className = CleanWindowString(p.desktop.ClassName(h));
     const std::wstring path =
         ExclusionNeedsPath(title, className) ? WindowExecutablePath(p, h) : std::wstring{};
-    return FindExclusionRow(title, className, path) == 0;
+    return FindExclusionRow(title, className, path);
 }
 
-bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
-                    std::wstring& className) {
-    return CheckTargetWindow(p, h, path, title, className) == TargetCheck::Target;
+bool IsTargetWindow(Platform& p, WindowHandle h) {
+    return CheckTargetWindowShape(p, h) == TargetCheck::Target && ExclusionRowOfWindow(p, h) == 0;
 }
 
 int FindExclusionRow(const std::wstring& title, const std::wstring& className,

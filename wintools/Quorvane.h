@@ -57,20 +57,28 @@ enum class TargetCheck {
     TooNarrow,   // narrower than a caption button
     Excluded,    // a row of the window exclusion table
 };
-// The out-texts are written only when the identity step is reached (every
+// IsTargetWindow's steps in their order, naming the first that fails. The
+// out-texts are written only when the identity step is reached (every
 // cheaper test passed); otherwise they keep what the caller left in them.
 TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
                               std::wstring& className);
-bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
-                    std::wstring& className);
 // The executable path of the window's process as the identity step takes
 // it: in long form when the file exists on a ready drive.
 std::wstring WindowExecutablePath(Platform& p, WindowHandle h);
 
-// The answer of IsTargetWindow for callers that use none of its texts: the
+// Whether the window qualifies, for callers that use none of the texts: the
 // executable path, the dear part, is looked up only when a row of the
 // exclusion table that names an executable matches the title and class.
 bool IsTargetWindow(Platform& p, WindowHandle h);
+
+// Single steps of IsTargetWindow, for callers that order them by cost.
+// Left and top within 9999 pixels of the desktop origin.
+bool IsWithinPositionLimits(const Rect& r);
+// At least as high and as wide as a caption button.
+bool IsAtLeastCaptionButton(Platform& p, const Rect& r);
+// The identity step: the row of the exclusion table the window matches, or
+// 0; the path is looked up only when a row naming an executable could match.
+int ExclusionRowOfWindow(Platform& p, WindowHandle h);
 
 // The row (1 to 6) of the window exclusion table that a window with this
 // cleaned title, cleaned class name and executable path matches, or 0.

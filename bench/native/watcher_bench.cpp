@@ -75,7 +75,7 @@ struct World {
         FakeWindow* w = f.desktop.Window(window);
         w->maximized = false;
         w->rect = {100, 100, 740, 580};
-        form.ListBoxHandle.Clear();
+        form.Watcher.Handled().Clear();
         f.desktop.ClearCalls();
     }
 
@@ -83,7 +83,7 @@ struct World {
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     WindowHandle window = 0;
@@ -104,7 +104,7 @@ void BM_WinEventProc_IgnoredEvent(benchmark::State& state) {
 
 void BM_WinEventProc_CreateWhileStopped(benchmark::State& state) {
     World world;
-    world.parts.PPStop.SetChecked(true);
+    world.form.PPStop.SetChecked(true);
     g_sink = &world.form.Hook;
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
@@ -114,7 +114,7 @@ void BM_IsTargetWindow_FailsStep6(benchmark::State& state) {
     std::wstring path, title, className;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            wintools::IsTargetWindow(world.f.platform, world.narrow, path, title, className));
+            wintools::CheckTargetWindow(world.f.platform, world.narrow, path, title, className));
     }
 }
 
@@ -123,7 +123,7 @@ void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
     std::wstring path, title, className;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            wintools::IsTargetWindow(world.f.platform, world.window, path, title, className));
+            wintools::CheckTargetWindow(world.f.platform, world.window, path, title, className));
     }
     if (path != L"C:\\Program Files\\Editor\\editor.exe")
         state.SkipWithError("identity not reached");
@@ -133,13 +133,13 @@ void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
 // list, maximize. Arg 1: custom size on, so the move to the slot runs too.
 void BM_CreateHandler_NewWindow(benchmark::State& state) {
     World world;
-    world.parts.PPChange.SetChecked(state.range(0) != 0);
+    world.form.PPChange.SetChecked(state.range(0) != 0);
     g_sink = &world.form.Hook;
     for (auto _ : state) {
         world.Restore();
         CallHook(platform::kEventObjectCreate, world.window);
     }
-    if (world.form.ListBoxHandle.Count() != 1) state.SkipWithError("window not handled");
+    if (world.form.Watcher.Handled().Count() != 1) state.SkipWithError("window not handled");
 }
 
 // The most common create event: a control made inside a window that is

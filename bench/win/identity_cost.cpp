@@ -105,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
     // As pelnora runs them first (the library loaded and freed each time),
     // then the parts of the image path with the library kept loaded.
     const std::vector<Step> steps = {
-        {"is_target_window", [&] { wintools::IsTargetWindow(p, h, path, title, className); }},
+        {"is_target_window", [&] { wintools::CheckTargetWindow(p, h, path, title, className); }},
         {"find_top_level", [&] { wintools::FindTopLevelWindow(p, c); }},
         {"target_up_to_identity",
          [&] {

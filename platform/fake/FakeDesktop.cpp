@@ -114,53 +114,75 @@ void FakeDesktop::Fire(std::uint32_t event, WindowHandle hwnd, std::int32_t idOb
     }
 }
 
+void FakeDesktop::Count(int DesktopCounts::*question, WindowHandle h) {
+    ++(counts_.*question);
+    ++(countsOf_[h].*question);
+}
+
+DesktopCounts FakeDesktop::CountsOf(WindowHandle h) const {
+    const auto it = countsOf_.find(h);
+    return it == countsOf_.end() ? DesktopCounts{} : it->second;
+}
+
 std::wstring FakeDesktop::WindowText(WindowHandle h) {
-    ++counts_.windowText;
+    Count(&DesktopCounts::windowText, h);
     const Entry* e = Find(h);
     return e ? BufferRead(e->window.title) : std::wstring{};
 }
 
 int FakeDesktop::WindowTextLength(WindowHandle h) {
+    Count(&DesktopCounts::windowTextLength, h);
     const Entry* e = Find(h);
     return e ? static_cast<int>(e->window.title.size()) : 0;
 }
 
 std::wstring FakeDesktop::ClassName(WindowHandle h) {
-    ++counts_.className;
+    Count(&DesktopCounts::className, h);
     const Entry* e = Find(h);
     return e ? BufferRead(e->window.className) : std::wstring{};
 }
 
-bool FakeDesktop::IsWindow(WindowHandle h) { return Find(h) != nullptr; }
+bool FakeDesktop::IsWindow(WindowHandle h) {
+    Count(&DesktopCounts::isWindow, h);
+    return Find(h) != nullptr;
+}
 
 bool FakeDesktop::IsVisible(WindowHandle h) {
-    // A child window shows only while every parent above it shows; the
-    // bound guards against a parent loop a test might build.
+    Count(&DesktopCounts::isVisible, h);
+    // A window shows only while every window above it shows: the parent of
+    // a child, the container of a window put into another; the bound guards
+    // against a loop a test might build.
     for (std::size_t step = 0; step <= windows_.size(); ++step) {
         const Entry* e = Find(h);
         if (e == nullptr || !e->window.visible) return false;
-        if ((e->window.style & kWsChild) == 0 || e->window.parent == 0) return true;
-        h = e->window.parent;
+        const WindowHandle above =
+            (e->window.style & kWsChild) != 0 ? e->window.parent : e->window.container;
+        if (above == 0) return true;
+        h = above;
     }
     return false;
 }
 
 bool FakeDesktop::IsEnabled(WindowHandle h) {
+    Count(&DesktopCounts::isEnabled, h);
     const Entry* e = Find(h);
     return e && e->window.enabled;
 }
 
 bool FakeDesktop::IsIconic(WindowHandle h) {
+    Count(&DesktopCounts::isIconic, h);
     const Entry* e = Find(h);
     return e && e->window.minimized;
 }
 
 bool FakeDesktop::IsZoomed(WindowHandle h) {
+    Count(&DesktopCounts::isZoomed, h);
     const Entry* e = Find(h);
     return e && e->window.maximized;
 }
 
 std::uint32_t FakeDesktop::Style(WindowHandle h) {
+    Count(&DesktopCounts::style, h);
     const Entry* e = Find(h);
     if (e == nullptr) return 0;
     const FakeWindow& w = e->window;
@@ -173,17 +195,28 @@ std::uint32_t FakeDesktop::Style(WindowHandle h) {
 }
 
 WindowHandle FakeDesktop::Parent(WindowHandle h) {
+    Count(&DesktopCounts::parent, h);
     const Entry* e = Find(h);
     return e ? e->window.parent : 0;
 }
 
+bool FakeDesktop::IsTopLevel(WindowHandle h) {
+    Count(&DesktopCounts::isTopLevel, h);
+    const Entry* e = Find(h);
+    if (e == nullptr) return false;
+    // A child with no parent set stands for one whose parent is the desktop.
+    if ((e->window.style & kWsChild) != 0) return e->window.parent == 0;
+    return e->window.container == 0;
+}
+
 WindowHandle FakeDesktop::Owner(WindowHandle h) {
+    Count(&DesktopCounts::owner, h);
     const Entry* e = Find(h);
     return e ? e->window.owner : 0;
 }
 
 bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
-    ++counts_.windowRect;
+    Count(&DesktopCounts::windowRect, h);
     const Entry* e = Find(h);
     if (e == nullptr) return false;
     out = e->window.rect;

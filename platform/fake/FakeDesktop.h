@@ -47,6 +47,10 @@ struct FakeWindow {
     WindowHandle handle = 0;  // 0: AddWindow picks a fresh one
     WindowHandle parent = 0;  // what GetParent answers (an owned pop-up's owner)
     WindowHandle owner = 0;   // what GetWindow(GW_OWNER) answers
+    // The window a window without WS_CHILD was put into (SetParent): it shows
+    // only while that one does, though GetParent does not name it. 0: the
+    // desktop.
+    WindowHandle container = 0;
     // The state bits (WS_VISIBLE, WS_DISABLED, WS_MINIMIZE, WS_MAXIMIZE) are
     // ignored here; Style() takes them from the flags below.
     std::uint32_t style = kWsOverlappedWindow;
@@ -85,13 +89,30 @@ struct WindowCall {
 };
 std::ostream& operator<<(std::ostream& os, const WindowCall& call);
 
+// How often each question was asked, in all or about one window.
 struct DesktopCounts {
     int windowText = 0;
+    int windowTextLength = 0;
     int className = 0;
+    int isWindow = 0;
+    int isVisible = 0;
+    int isEnabled = 0;
+    int isIconic = 0;
+    int isZoomed = 0;
+    int style = 0;
+    int parent = 0;
+    int owner = 0;
+    int isTopLevel = 0;
     int windowRect = 0;
     int enumMonitors = 0;
     int monitorFromPoint = 0;
     int monitorFromWindow = 0;
+
+    // The questions about a window in one list, to compare or sum.
+    std::vector<int> WindowQuestions() const {
+        return {windowText, windowTextLength, className, isWindow, isVisible, isEnabled, isIconic,
+                isZoomed,   style,            parent,    owner,    isTopLevel, windowRect};
+    }
 };
 
 class FakeDesktop : public Desktop {
@@ -140,7 +161,12 @@ public:
     const std::vector<WindowCall>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
     const DesktopCounts& Counts() const { return counts_; }
-    void ResetCounts() { counts_ = {}; }
+    // The questions about one window since the last reset.
+    DesktopCounts CountsOf(WindowHandle h) const;
+    void ResetCounts() {
+        counts_ = {};
+        countsOf_.clear();
+    }
 
     // --- Desktop --------------------------------------------------------
     std::wstring WindowText(WindowHandle h) override;
@@ -153,6 +179,7 @@ public:
     bool IsZoomed(WindowHandle h) override;
     std::uint32_t Style(WindowHandle h) override;
     WindowHandle Parent(WindowHandle h) override;
+    bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
     bool WindowRect(WindowHandle h, Rect& out) override;
     // Handled at once by a program that answers, queued for one that does
@@ -188,6 +215,8 @@ private:
         std::vector<WindowCall> queue;  // posted while the program hung
     };
     void Apply(Entry& e, const WindowCall& call);
+    // Counts one question about a window, in all and for that window.
+    void Count(int DesktopCounts::*question, WindowHandle h);
     // Records the change; the window's program handles it now or queues it.
     void Post(const WindowCall& call);
     Entry* Find(WindowHandle h);
@@ -204,6 +233,7 @@ private:
     bool hookFails_ = false;
     std::vector<WindowCall> calls_;
     DesktopCounts counts_;
+    std::map<WindowHandle, DesktopCounts> countsOf_;
 };
 
 }  // namespace pelnora::platform::fake

@@ -20,6 +20,7 @@
 // |                            |       | InternalGetWindowText, documented to send no message       |
 // | GetClassNameW, GetParent,  | no    | read the system's window data; no message is sent          |
 // | GetWindow(GW_OWNER),       |       |                                                            |
+// | GetAncestor(GA_PARENT),    |       |                                                            |
 // | GetWindowLongW, IsWindow,  |       |                                                            |
 // | IsWindowVisible, IsIconic, |       |                                                            |
 // | IsWindowEnabled, IsZoomed, |       |                                                            |
@@ -103,6 +104,10 @@ std::uint32_t Win32Desktop::Style(WindowHandle h) {
 }
 
 WindowHandle Win32Desktop::Parent(WindowHandle h) { return FromHwnd(::GetParent(ToHwnd(h))); }
+bool Win32Desktop::IsTopLevel(WindowHandle h) {
+    const HWND parent = ::GetAncestor(ToHwnd(h), GA_PARENT);
+    return parent != nullptr && parent == ::GetDesktopWindow();
+}
 WindowHandle Win32Desktop::Owner(WindowHandle h) {
     return FromHwnd(::GetWindow(ToHwnd(h), GW_OWNER));
 }

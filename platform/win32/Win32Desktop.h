@@ -19,6 +19,7 @@ public:
     bool IsZoomed(platform::WindowHandle h) override;
     std::uint32_t Style(platform::WindowHandle h) override;
     platform::WindowHandle Parent(platform::WindowHandle h) override;
+    bool IsTopLevel(platform::WindowHandle h) override;
     platform::WindowHandle Owner(platform::WindowHandle h) override;
     bool WindowRect(platform::WindowHandle h, platform::Rect& out) override;
     void ShowWindowAsync(platform::WindowHandle h, int command) override;

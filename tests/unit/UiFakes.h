@@ -9,19 +9,6 @@
 
 namespace pelnora::testing {
 
-class FakeMenuItem : public platform::MenuItem {
-public:
-    explicit FakeMenuItem(bool enabled = true) : enabled_(enabled) {}
-    bool Checked() const override { return checked_; }
-    void SetChecked(bool checked) override { checked_ = checked; }
-    bool Enabled() const override { return enabled_; }
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
-
-private:
-    bool checked_ = false;
-    bool enabled_;
-};
-
 class FakeTrayIcon : public platform::TrayIcon {
 public:
     std::wstring Hint() const override { return hint_; }
@@ -31,7 +18,9 @@ public:
         enabled_ = enabled;
         enabledHistory.push_back(enabled);
     }
+    void ShowNotice(const std::wstring& text) override { notices.push_back(text); }
     std::vector<bool> enabledHistory;
+    std::vector<std::wstring> notices;
 
 private:
     std::wstring hint_ = L"pelnora";
@@ -82,21 +71,15 @@ public:
     int closes = 0;
 };
 
-// The main form's components as its definition sets them: nothing checked,
-// "　常時" disabled, hint "pelnora", timer off.
+// The main form's components as its definition sets them: hint "pelnora",
+// timers off.
 struct FakeMainFormComponents {
-    FakeMenuItem PPStop;
-    FakeMenuItem PPChange;
-    FakeMenuItem PPAlways{false};
     FakeTrayIcon TrayIcon;
     FakeTimer Timer;
     FakeTimer SlotTimer;
     FakeMainWindow Window;
-    FakeErrorBox ErrorBox;
 
-    ui::MainFormComponents Refs() {
-        return {PPStop, PPChange, PPAlways, TrayIcon, Timer, SlotTimer, Window, ErrorBox};
-    }
+    ui::MainFormComponents Refs() { return {TrayIcon, Timer, SlotTimer, Window}; }
 };
 
 }  // namespace pelnora::testing

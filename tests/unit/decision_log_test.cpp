@@ -133,11 +133,11 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         {Outcome::ProgramManager, 0, "left alone: Program Manager"},
         {Outcome::Minimized, 0, "left alone: minimized"},
         {Outcome::Disabled, 0, "left alone: disabled"},
-        {Outcome::OffScreen, 0, "left alone: off screen"},
         {Outcome::OutOfRange, 0, "left alone: beyond the position limits"},
         {Outcome::TooSmall, 0, "left alone: smaller than a caption button"},
         {Outcome::Excluded, 3, "left alone: excluded by table row 3"},
         {Outcome::AlreadyMaximized, 0, "left alone: already maximized"},
+        {Outcome::NotMaximized, 0, "left alone: not maximized"},
         {Outcome::NoMaximizeBox, 0, "left alone: without a maximize box"},
         {Outcome::AlreadyHandled, 0, "left alone: already handled"},
         {Outcome::Vanished, 0, "left alone: vanished"},
@@ -155,26 +155,7 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
     EXPECT_EQ(std::size(rows), static_cast<std::size_t>(Outcome::IgnoredByDefault) + 1);
 }
 
-TEST(DecisionLogFormat, OutcomesOfTheWindowTestsAndTheRules) {
-    using wintools::NormalCheck;
-    using wintools::TargetCheck;
-    EXPECT_EQ(OutcomeOf(NormalCheck::Normal), std::nullopt);
-    EXPECT_EQ(OutcomeOf(NormalCheck::Null), Outcome::Vanished);
-    EXPECT_EQ(OutcomeOf(NormalCheck::ProgramManager), Outcome::ProgramManager);
-    EXPECT_EQ(OutcomeOf(NormalCheck::Hidden), Outcome::Hidden);
-    EXPECT_EQ(OutcomeOf(NormalCheck::Untitled), Outcome::Untitled);
-    EXPECT_EQ(OutcomeOf(NormalCheck::Minimized), Outcome::Minimized);
-    EXPECT_EQ(OutcomeOf(NormalCheck::NoBounds), Outcome::Vanished);
-    EXPECT_EQ(OutcomeOf(NormalCheck::OffScreen), Outcome::OffScreen);
-    EXPECT_EQ(OutcomeOf(TargetCheck::Target), std::nullopt);
-    EXPECT_EQ(OutcomeOf(TargetCheck::NotNormal), std::nullopt);
-    EXPECT_EQ(OutcomeOf(TargetCheck::Disabled), Outcome::Disabled);
-    EXPECT_EQ(OutcomeOf(TargetCheck::NoBounds), Outcome::Vanished);
-    EXPECT_EQ(OutcomeOf(TargetCheck::OutOfRange), Outcome::OutOfRange);
-    EXPECT_EQ(OutcomeOf(TargetCheck::TooLow), Outcome::TooSmall);
-    EXPECT_EQ(OutcomeOf(TargetCheck::TooNarrow), Outcome::TooSmall);
-    EXPECT_EQ(OutcomeOf(TargetCheck::Excluded), Outcome::Excluded);
-
+TEST(DecisionLogFormat, OutcomesOfTheRules) {
     EXPECT_EQ(OutcomeOf(RuleDecision{}), Outcome::MaximizeRequested);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 2, false}),

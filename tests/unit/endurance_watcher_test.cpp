@@ -66,6 +66,7 @@ public:
     bool IsZoomed(WindowHandle h) override { return Step(), real_.IsZoomed(h); }
     std::uint32_t Style(WindowHandle h) override { return Step(), real_.Style(h); }
     WindowHandle Parent(WindowHandle h) override { return Step(), real_.Parent(h); }
+    bool IsTopLevel(WindowHandle h) override { return Step(), real_.IsTopLevel(h); }
     WindowHandle Owner(WindowHandle h) override { return Step(), real_.Owner(h); }
     bool WindowRect(WindowHandle h, Rect& out) override { return Step(), real_.WindowRect(h, out); }
     void ShowWindowAsync(WindowHandle h, int command) override {
@@ -235,21 +236,15 @@ struct World {
         return static_cast<int>(std::count(f.desktop.Calls().begin(), f.desktop.Calls().end(),
                                            WindowCall::Show(h, kSwShowMaximized)));
     }
-    // The list holds the open windows in order, and entries of vanished
-    // ones only up to the pruning bound: twice the windows open at once, or
-    // the smallest list that is pruned at all.
-    bool ListHolds(const std::deque<std::wstring>& open, std::size_t openAtOnce) {
-        const auto& items = form.ListBoxHandle.Items();
-        if (items.size() > std::max(ui::HandleList::kMinPruneSize, 2 * openAtOnce)) return false;
-        std::size_t next = 0;
-        for (const auto& text : items) {
-            if (next < open.size() && text == open[next]) {
-                ++next;
-            } else if (f.desktop.IsWindow(std::stoull(text))) {
-                return false;  // a live window listed out of order or twice
-            }
+    // The handled set holds the open windows, and entries of vanished ones
+    // only up to the pruning bound: twice the windows open at once, or the
+    // smallest set that is pruned at all.
+    bool ListHolds(const std::deque<WindowHandle>& open, std::size_t openAtOnce) {
+        const watch::HandledSet& handled = form.Watcher.Handled();
+        if (handled.Count() > std::max(watch::HandledSet::kMinPruneSize, 2 * openAtOnce)) {
+            return false;
         }
-        return next == open.size();
+        return std::ranges::all_of(open, [&](WindowHandle h) { return handled.Contains(h); });
     }
     void ExpectNothingLeftOpen() {
         EXPECT_EQ(f.system.LiveProcesses(), 0);
@@ -265,7 +260,7 @@ struct World {
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
 };
@@ -286,7 +281,7 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
         SCOPED_TRACE(row.name);
         World w;
         std::deque<WindowHandle> open;
-        std::deque<std::wstring> expected;  // the list as it must be
+        std::deque<WindowHandle> expected;  // the open windows, all handled
         for (int i = 0; i < row.windows; ++i) {
             // As programs do: created hidden, shown, then a control made in it.
             const WindowHandle h = w.AddAppWindow({.visible = false, .processId = kRootAppPid});
@@ -294,7 +289,7 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
             w.f.desktop.Window(h)->visible = true;
             w.f.desktop.Fire(kEventObjectCreate, w.AddControl(h));
             open.push_back(h);
-            expected.push_back(ui::HandleList::HandleText(h));
+            expected.push_back(h);
 
             ASSERT_EQ(w.f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}))
                 << "window " << i;
@@ -308,8 +303,8 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
                 w.f.desktop.DestroyWindow(gone);
                 if (row.destroyEvents) {
                     w.f.desktop.Fire(kEventObjectDestroy, gone);
-                    ASSERT_TRUE(std::ranges::equal(w.form.ListBoxHandle.Items(), expected))
-                        << "window " << i;
+                    ASSERT_FALSE(w.form.Watcher.Handled().Contains(gone)) << "window " << i;
+                    ASSERT_EQ(w.form.Watcher.Handled().Count(), expected.size()) << "window " << i;
                 }
             }
         }
@@ -324,8 +319,8 @@ TEST(EnduranceTest, AnErrorAtAnyStepOfACreateEventOrATickIsDroppedAndTheNextWind
             SCOPED_TRACE(::testing::Message()
                          << (tick ? "tick" : "create event") << ", call " << n);
             World w;
-            w.parts.PPChange.SetChecked(true);
-            w.parts.PPAlways.SetChecked(true);
+            w.form.PPChange.SetChecked(true);
+            w.form.PPAlways.SetChecked(true);
             const WindowHandle h = w.AddAppWindow({.maximized = tick});
             if (tick) w.f.desktop.SetForeground(h);
             w.desktop.ThrowAt(n);
@@ -371,7 +366,7 @@ TEST(EnduranceTest, AWindowGoneBeforeItsEventIsHandledIsLeftAlone) {
         w.f.desktop.Fire(kEventObjectCreate, row.reportChild ? control : h);
 
         EXPECT_TRUE(w.f.desktop.Calls().empty());
-        EXPECT_EQ(w.form.ListBoxHandle.Count(), 0u);
+        EXPECT_EQ(w.form.Watcher.Handled().Count(), 0u);
         w.ExpectNothingLeftOpen();
     }
 }
@@ -398,7 +393,7 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             SCOPED_TRACE("vanishing at call " + std::to_string(step));
             ASSERT_LT(step, 2000) << "the handling never ends";
             World w;
-            w.parts.PPChange.SetChecked(row.customSize);
+            w.form.PPChange.SetChecked(row.customSize);
             const WindowHandle owner =
                 row.applicationOwner
                     ? w.f.desktop.AddWindow(
@@ -419,7 +414,7 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             if (!vanished) {
                 // Beyond the last call: the undisturbed handling.
                 EXPECT_TRUE(w.f.desktop.IsZoomed(h));
-                EXPECT_EQ(w.form.ListBoxHandle.Count(), 1u);
+                EXPECT_EQ(w.form.Watcher.Handled().Count(), 1u);
             }
             w.ExpectNothingLeftOpen();
 
@@ -427,8 +422,8 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             const WindowHandle next = w.AddAppWindow();
             w.f.desktop.Fire(kEventObjectCreate, next);
             EXPECT_TRUE(w.f.desktop.IsZoomed(next));
-            std::deque<std::wstring> open{ui::HandleList::HandleText(next)};
-            if (!vanished) open.push_front(ui::HandleList::HandleText(h));
+            std::deque<WindowHandle> open{next};
+            if (!vanished) open.push_front(h);
             EXPECT_TRUE(w.ListHolds(open, 2));
             if (!vanished) break;
         }
@@ -467,7 +462,7 @@ TEST(EnduranceTest, AProcessMayExitAtAnyStepOfTheIdentityLookUp) {
                 // An unreadable image only empties the path: not the shell's
                 // button, so still a target.
                 EXPECT_EQ(w.ShowsOf(h), 1);
-                EXPECT_EQ(w.form.ListBoxHandle.Count(), 1u);
+                EXPECT_EQ(w.form.Watcher.Handled().Count(), 1u);
             }
             w.ExpectNothingLeftOpen();
             if (!w.system.Exited()) break;
@@ -482,8 +477,8 @@ TEST(EnduranceTest, TheForegroundWindowMayVanishAtAnyStepOfATick) {
         SCOPED_TRACE("vanishing at call " + std::to_string(step));
         ASSERT_LT(step, 2000) << "the tick never ends";
         World w;
-        w.parts.PPChange.SetChecked(true);
-        w.parts.PPAlways.SetChecked(true);
+        w.form.PPChange.SetChecked(true);
+        w.form.PPAlways.SetChecked(true);
         const WindowHandle h = w.AddAppWindow({.maximized = true});
         w.f.desktop.SetForeground(h);
         w.desktop.VanishAt(step, {h});

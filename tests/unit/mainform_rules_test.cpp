@@ -76,7 +76,7 @@ protected:
     platform::fake::FakePlatform f;
     platform::fake::FakeAppendFiles logFiles;
     testing::FakeMainFormComponents parts;
-    ui::SlotTable slots;
+    watch::SlotTable slots;
 
 private:
     fs::path dir_;
@@ -130,7 +130,7 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
         SCOPED_TRACE(row.name);
         WriteSettings(row.rules);
         ui::TmainForm& form = Start();
-        EXPECT_TRUE(parts.ErrorBox.messages.empty());
+        EXPECT_TRUE(parts.TrayIcon.notices.empty());
         const WindowHandle h = AddWindow(row.window);
         f.desktop.ClearCalls();
         f.desktop.Fire(kEventObjectCreate, h);
@@ -139,7 +139,7 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
             !f.desktop.Calls().empty() && f.desktop.Calls().back().kind == WindowCall::Kind::Move;
         EXPECT_EQ(moved, row.moved);
         // Handled or left alone, it is recorded and not looked at again.
-        EXPECT_GE(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(h)), 0);
+        EXPECT_TRUE(form.Watcher.Handled().Contains(h));
 
         f.desktop.ShowWindow(h, kSwShowMaximized);
         f.desktop.SetForeground(h);
@@ -216,27 +216,60 @@ TEST_F(MainFormRulesTest, AnEditedFileIsReadAgainAndABrokenOneKeepsTheRulesInFor
 
     WriteSettings("<Rules>" + Rule("<Action>Ignore</Action>") + "</Rules>");  // no field
     for (int i = 0; i < 4; ++i) form.TimerTimer();
-    ASSERT_EQ(parts.ErrorBox.messages.size(), 1u);
-    EXPECT_NE(parts.ErrorBox.messages[0].find(L"Rule 1"), std::wstring::npos)
-        << std::string(parts.ErrorBox.messages[0].begin(), parts.ErrorBox.messages[0].end());
+    ASSERT_EQ(parts.TrayIcon.notices.size(), 1u);
+    EXPECT_NE(parts.TrayIcon.notices[0].find(L"Rule 1"), std::wstring::npos)
+        << std::string(parts.TrayIcon.notices[0].begin(), parts.TrayIcon.notices[0].end());
     EXPECT_FALSE(fresh());  // the rules read before stay in force
 
     WriteSettings("");
     form.TimerTimer();
     form.TimerTimer();
     EXPECT_TRUE(fresh());
-    EXPECT_EQ(parts.ErrorBox.messages.size(), 1u);
+    EXPECT_EQ(parts.TrayIcon.notices.size(), 1u);
 }
 
 TEST_F(MainFormRulesTest, ABrokenRuleAtStartIsShownAndWatchingStartsAllTheSame) {
     WriteSettings("<Rules>" + Rule("<Exe>a.exe</Exe><Action>Sometimes</Action>") + "</Rules>");
     ui::TmainForm& form = Start();
-    EXPECT_EQ(parts.ErrorBox.messages.size(), 1u);
+    EXPECT_EQ(parts.TrayIcon.notices.size(), 1u);
     EXPECT_NE(form.Hook.HookHandle(), 0u);
     EXPECT_TRUE(parts.Timer.Enabled());
     const WindowHandle h = AddWindow({.processId = kNotepadPid});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.IsZoomed(h));
+}
+
+// A file broken by hand while pelnora runs is told once, in a balloon that
+// waits for nobody: the always mode goes on at every tick meanwhile.
+TEST_F(MainFormRulesTest, AFileBrokenWhileRunningIsToldOnceAndTheAlwaysModeGoesOn) {
+    WriteSettings("");
+    ui::TmainForm& form = Start();
+    const WindowHandle h = AddWindow({.maximized = true});
+    f.desktop.SetForeground(h);
+    std::ofstream(fs::path(File()), std::ios::binary) << "<?xml version=\"1.0\"?><root><Tray>";
+    f.system.SetFileStamp(File(), 99);
+    for (int tick = 0; tick < 4; ++tick) {
+        SCOPED_TRACE(tick);
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600)}));
+    }
+    ASSERT_EQ(parts.TrayIcon.notices.size(), 1u);
+    EXPECT_NE(parts.TrayIcon.notices[0].find(L"pelnora.xml"), std::wstring::npos);
+}
+
+// The close query writes the log; a failure is an error of the handler,
+// which the host shows at Exit and drops at the end of a session. The
+// form itself shows nothing and agrees to close.
+TEST_F(MainFormRulesTest, ALogThatCannotBeWrittenAtCloseIsTheHandlersError) {
+    WriteSettings("<Rules><Log>True</Log></Rules>");
+    ui::TmainForm& form = Start();
+    f.desktop.Fire(kEventObjectCreate, AddWindow({}));
+    logFiles.FailAppends("the disk is full");
+    bool canClose = false;
+    EXPECT_THROW(form.FormCloseQuery(canClose), std::exception);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(parts.TrayIcon.notices.empty());
 }
 
 TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
@@ -251,7 +284,7 @@ TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
     testing::FakeEditorWindow editorWindow;
     ui::TMaxConfigForm editor(f.platform, editorWindow, slots, File());
     form.AttachEditor(&editor);
-    ASSERT_EQ(form.Rules().Loads(), 1);
+    ASSERT_EQ(form.Watcher.Rules().Loads(), 1);
 
     bool canClose = true;
     editor.FormCloseQuery(canClose);
@@ -260,14 +293,14 @@ TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
     EXPECT_EQ(watch::LoadRulesFile(File()), before);
     // The file was written twice in pelnora's own layout, but neither save
     // counts as an edit: the rules are not read again.
-    EXPECT_EQ(form.Rules().Loads(), 1);
-    EXPECT_TRUE(parts.ErrorBox.messages.empty());
+    EXPECT_EQ(form.Watcher.Rules().Loads(), 1);
+    EXPECT_TRUE(parts.TrayIcon.notices.empty());
 
     // An edit of the user's is.
     WriteSettings(rules + "<!-- edited -->");
     form.TimerTimer();
     form.TimerTimer();
-    EXPECT_EQ(form.Rules().Loads(), 2);
+    EXPECT_EQ(form.Watcher.Rules().Loads(), 2);
 }
 
 TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileItIsOff) {

@@ -45,7 +45,7 @@ protected:
     }
 
     platform::fake::FakePlatform f;
-    ui::SlotTable slots;
+    watch::SlotTable slots;
 
 private:
     fs::path dir_;
@@ -63,10 +63,10 @@ TEST_F(MainFormSettingsTest, FirstStartWithoutAFileWatchesWithBothSwitchesOff) {
 
     form.FormCreate();
 
-    EXPECT_FALSE(parts.PPStop.Checked());
-    EXPECT_FALSE(parts.PPChange.Checked());
-    EXPECT_FALSE(parts.PPAlways.Checked());
-    EXPECT_FALSE(parts.PPAlways.Enabled());
+    EXPECT_FALSE(form.PPStop.Checked());
+    EXPECT_FALSE(form.PPChange.Checked());
+    EXPECT_FALSE(form.PPAlways.Checked());
+    EXPECT_FALSE(form.PPAlways.Enabled());
     EXPECT_EQ(parts.TrayIcon.Hint(), L"pelnora");
     EXPECT_NE(form.Hook.HookHandle(), 0u);
     EXPECT_EQ(f.desktop.HookCount(), 1);
@@ -98,9 +98,9 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
             testing::FakeMainFormComponents parts;
             ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
             form.FormCreate();
-            parts.PPChange.SetChecked(row.change);
-            parts.PPAlways.SetChecked(row.always);
-            parts.PPStop.SetChecked(row.stop);
+            form.PPChange.SetChecked(row.change);
+            form.PPAlways.SetChecked(row.always);
+            form.PPStop.SetChecked(row.stop);
             bool canClose = true;
             form.FormCloseQuery(canClose);
             EXPECT_TRUE(canClose);
@@ -109,10 +109,10 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
         testing::FakeMainFormComponents parts;
         ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
         form.FormCreate();
-        EXPECT_EQ(parts.PPChange.Checked(), row.change);
-        EXPECT_EQ(parts.PPAlways.Checked(), row.always);
-        EXPECT_EQ(parts.PPAlways.Enabled(), row.change);
-        EXPECT_FALSE(parts.PPStop.Checked());
+        EXPECT_EQ(form.PPChange.Checked(), row.change);
+        EXPECT_EQ(form.PPAlways.Checked(), row.always);
+        EXPECT_EQ(form.PPAlways.Enabled(), row.change);
+        EXPECT_FALSE(form.PPStop.Checked());
         EXPECT_EQ(parts.TrayIcon.Hint(), L"pelnora");
         form.FormDestroy();
     }
@@ -142,9 +142,9 @@ TEST_F(MainFormSettingsTest, CreationWithABrokenFileRaisesAndLeavesNoWatching) {
 
         EXPECT_THROW(form.FormCreate(), std::exception);
 
-        EXPECT_EQ(parts.PPChange.Checked(), row.changeAfterCreate);
-        EXPECT_FALSE(parts.PPAlways.Checked());
-        EXPECT_FALSE(parts.PPAlways.Enabled());
+        EXPECT_EQ(form.PPChange.Checked(), row.changeAfterCreate);
+        EXPECT_FALSE(form.PPAlways.Checked());
+        EXPECT_FALSE(form.PPAlways.Enabled());
         EXPECT_EQ(form.Hook.HookHandle(), 0u);
         EXPECT_EQ(f.desktop.HookCount(), 0);
         EXPECT_FALSE(parts.Timer.Enabled());
@@ -159,7 +159,7 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
         {
             testing::FakeMainFormComponents parts;
             ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
-            parts.PPChange.SetChecked(true);
+            form.PPChange.SetChecked(true);
             bool canClose = true;
             if (row.breaksWriting) {
                 EXPECT_THROW(form.FormCloseQuery(canClose), std::exception);
@@ -172,8 +172,8 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
         testing::FakeMainFormComponents parts;
         ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
         form.FormCreate();
-        EXPECT_TRUE(parts.PPChange.Checked());
-        EXPECT_FALSE(parts.PPAlways.Checked());
+        EXPECT_TRUE(form.PPChange.Checked());
+        EXPECT_FALSE(form.PPAlways.Checked());
         form.FormDestroy();
     }
 }

@@ -1,5 +1,5 @@
-// The main form's switches as the menu drives them: the host flips an
-// item's check mark, then runs its handler.
+// The main form's switches as the menu drives them: the menu's table, and
+// what choosing each item does.
 #include <gtest/gtest.h>
 
 #include "platform/fake/FakePlatform.h"
@@ -10,18 +10,17 @@
 namespace pelnora {
 namespace {
 
+constexpr std::size_t kCloseItem = 6;
+
 class MainFormSwitchesTest : public ::testing::Test {
 protected:
     // The switches are only read and written by the creation handler and the
     // close query, which no test here runs.
     MainFormSwitchesTest() : form(f.platform, parts.Refs(), slots, L"") {}
 
-    // What the host does for an item with a check mark of its own.
-    static void Flip(platform::MenuItem& item) { item.SetChecked(!item.Checked()); }
-
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     ui::TmainForm form;
 };
 
@@ -38,12 +37,11 @@ TEST_F(MainFormSwitchesTest, StopEmptiesTheListInBothDirectionsAndSetsTheHint) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        form.ListBoxHandle.Add(L"65552");
-        form.ListBoxHandle.Add(L"65568");
-        Flip(parts.PPStop);
-        form.PPStopClick();
-        EXPECT_EQ(form.ListBoxHandle.Count(), 0u);
-        EXPECT_EQ(parts.PPStop.Checked(), step.stoppedAfter);
+        form.Watcher.Handled().Add(65552);
+        form.Watcher.Handled().Add(65568);
+        form.Choose(ui::kStopItem);
+        EXPECT_EQ(form.Watcher.Handled().Count(), 0u);
+        EXPECT_EQ(form.PPStop.Checked(), step.stoppedAfter);
         EXPECT_EQ(parts.TrayIcon.Hint(), step.hint);
     }
 }
@@ -64,14 +62,36 @@ TEST_F(MainFormSwitchesTest, ChangeEnablesAlwaysAndNeverTouchesItsCheckMark) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        if (parts.PPChange.Checked() != step.changeChecked) {
-            Flip(parts.PPChange);
-            form.PPChangeClick();
-        }
-        if (step.alwaysChosen) Flip(parts.PPAlways);
-        EXPECT_EQ(parts.PPAlways.Enabled(), step.alwaysEnabled);
-        EXPECT_EQ(parts.PPAlways.Checked(), step.alwaysChecked);
+        if (form.PPChange.Checked() != step.changeChecked) form.Choose(ui::kChangeItem);
+        if (step.alwaysChosen) form.Choose(ui::kAlwaysItem);
+        EXPECT_EQ(form.PPAlways.Enabled(), step.alwaysEnabled);
+        EXPECT_EQ(form.PPAlways.Checked(), step.alwaysChecked);
     }
+}
+
+TEST_F(MainFormSwitchesTest, TheMenuIsItsTableAndADisabledItemOrASeparatorDoesNothing) {
+    std::vector<std::wstring> captions;
+    for (const ui::TrayMenuItem& item : ui::kTrayMenu) {
+        captions.push_back(item.caption == nullptr ? L"-" : item.caption);
+    }
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"停止", L"-", L"最大化サイズを変更",
+                                                   L"\u3000常時", L"最大化サイズを指定", L"-",
+                                                   L"終了"}));
+    EXPECT_EQ(ui::TmainForm::DefaultItem(), ui::kStopItem);
+
+    // 常時 while the custom size is off, a separator, a position past the end.
+    for (const std::size_t item : {ui::kAlwaysItem, std::size_t{1}, ui::kTrayMenu.size()}) {
+        SCOPED_TRACE(item);
+        form.Choose(item);
+        EXPECT_FALSE(form.State().stop || form.State().change || form.State().always);
+        EXPECT_EQ(parts.Window.closeRequests, 0);
+    }
+    // Exit asks the window to close; the double-click's item flips 停止.
+    form.Choose(kCloseItem);
+    EXPECT_EQ(parts.Window.closeRequests, 1);
+    form.Choose(*ui::TmainForm::DefaultItem());
+    EXPECT_TRUE(form.State().stop);
+    EXPECT_TRUE(form.PPStop.Checked());
 }
 
 // The editor's window noting whether the tray icon took mouse actions while

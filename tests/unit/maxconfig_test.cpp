@@ -129,7 +129,7 @@ struct Editor {
 
     platform::fake::FakePlatform f;
     testing::FakeErrorBox errors;
-    ui::SlotTable table;
+    watch::SlotTable table;
     std::unique_ptr<DesktopEditorWindow> window;
     std::unique_ptr<Form> form;
 };

@@ -25,76 +25,23 @@ using platform::fake::FakeWindow;
 using platform::fake::kWsChild;
 using platform::fake::WindowCall;
 
-// The fake desktop, recording every question about a window.
-class AskedDesktop : public platform::fake::FakeDesktop {
-public:
-    using Question = std::pair<std::string, WindowHandle>;
-    std::vector<Question> asked;
+using platform::fake::DesktopCounts;
+using platform::fake::FakeDesktop;
 
-    // The questions asked more than once.
-    std::vector<Question> Repeated() const {
-        std::vector<Question> sorted = asked, repeated;
-        std::ranges::sort(sorted);
-        for (std::size_t i = 1; i < sorted.size(); ++i) {
-            if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) {
-                repeated.push_back(sorted[i]);
-            }
-        }
-        return repeated;
-    }
+// The most often any one question was asked about the window.
+int MostAsked(const FakeDesktop& desktop, WindowHandle h) {
+    const std::vector<int> counts = desktop.CountsOf(h).WindowQuestions();
+    return *std::ranges::max_element(counts);
+}
 
-    std::wstring WindowText(WindowHandle h) override {
-        asked.emplace_back("text", h);
-        return FakeDesktop::WindowText(h);
-    }
-    int WindowTextLength(WindowHandle h) override {
-        asked.emplace_back("length", h);
-        return FakeDesktop::WindowTextLength(h);
-    }
-    std::wstring ClassName(WindowHandle h) override {
-        asked.emplace_back("class", h);
-        return FakeDesktop::ClassName(h);
-    }
-    bool IsWindow(WindowHandle h) override {
-        asked.emplace_back("window", h);
-        return FakeDesktop::IsWindow(h);
-    }
-    bool IsVisible(WindowHandle h) override {
-        asked.emplace_back("visible", h);
-        return FakeDesktop::IsVisible(h);
-    }
-    bool IsEnabled(WindowHandle h) override {
-        asked.emplace_back("enabled", h);
-        return FakeDesktop::IsEnabled(h);
-    }
-    bool IsIconic(WindowHandle h) override {
-        asked.emplace_back("iconic", h);
-        return FakeDesktop::IsIconic(h);
-    }
-    bool IsZoomed(WindowHandle h) override {
-        asked.emplace_back("zoomed", h);
-        return FakeDesktop::IsZoomed(h);
-    }
-    std::uint32_t Style(WindowHandle h) override {
-        asked.emplace_back("style", h);
-        return FakeDesktop::Style(h);
-    }
-    WindowHandle Parent(WindowHandle h) override {
-        asked.emplace_back("parent", h);
-        return FakeDesktop::Parent(h);
-    }
-    WindowHandle Owner(WindowHandle h) override {
-        asked.emplace_back("owner", h);
-        return FakeDesktop::Owner(h);
-    }
-    bool WindowRect(WindowHandle h, platform::Rect& out) override {
-        asked.emplace_back("rect", h);
-        return FakeDesktop::WindowRect(h, out);
-    }
-};
+int AllAsked(const FakeDesktop& desktop) {
+    int sum = 0;
+    for (const int n : desktop.Counts().WindowQuestions()) sum += n;
+    return sum;
+}
 
 TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
-    AskedDesktop desktop;
+    FakeDesktop desktop;
     desktop.AddMonitor({0, 0, 1920, 1080});
     const WindowHandle h = desktop.AddWindow({.title = L"Editor"});
     platform::MemoDesktop memo(desktop);
@@ -102,9 +49,9 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
     // Outside a decision every call goes through.
     memo.IsZoomed(h);
     memo.IsZoomed(h);
-    EXPECT_EQ(desktop.asked.size(), 2u);
+    EXPECT_EQ(AllAsked(desktop), 2);
 
-    desktop.asked.clear();
+    desktop.ResetCounts();
     {
         const platform::MemoDesktop::Decision outer(memo);
         {
@@ -119,7 +66,7 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
         ASSERT_TRUE(memo.WindowRect(h, r));
         ASSERT_TRUE(memo.WindowRect(h, again));
         EXPECT_EQ(r, again);
-        EXPECT_TRUE(desktop.Repeated().empty());
+        EXPECT_EQ(MostAsked(desktop, h), 1);
 
         // A posted change makes the window's next answers fresh.
         memo.ShowWindowAsync(h, kSwShowMaximized);
@@ -127,19 +74,20 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
         EXPECT_EQ(memo.WindowText(h), L"Renamed");
         // A failed rectangle is not kept: asked again.
         desktop.DestroyWindow(h);
-        desktop.asked.clear();
+        desktop.ResetCounts();
         EXPECT_FALSE(memo.WindowRect(h, r));
         EXPECT_FALSE(memo.WindowRect(h, r));
-        EXPECT_EQ(desktop.asked.size(), 2u);
+        EXPECT_EQ(AllAsked(desktop), 2);
     }
-    desktop.asked.clear();
+    desktop.ResetCounts();
     EXPECT_FALSE(memo.IsZoomed(h));  // the decision is over: asked afresh
-    EXPECT_EQ(desktop.asked.size(), 1u);
+    EXPECT_EQ(AllAsked(desktop), 1);
 }
 
 TEST(MemoDesktopTest, StateReadOffTheStyleAnswersAsTheSystemDoes) {
-    AskedDesktop desktop;
+    FakeDesktop desktop;
     const WindowHandle hiddenParent = desktop.AddWindow({.visible = false});
+    const WindowHandle shownParent = desktop.AddWindow({});
     struct Row {
         const char* name;
         FakeWindow window;
@@ -152,6 +100,11 @@ TEST(MemoDesktopTest, StateReadOffTheStyleAnswersAsTheSystemDoes) {
         {"maximized", {.maximized = true}},
         {"untitled", {.title = L""}},
         {"control", {.parent = hiddenParent, .style = kWsChild | platform::kWsVisible}},
+        // Put into another window without becoming a child (SetParent).
+        {"in a hidden window", {.container = hiddenParent}},
+        {"in a shown window", {.container = shownParent}},
+        {"pop-up in a hidden window",
+         {.container = hiddenParent, .style = platform::fake::kWsPopup | platform::kWsCaption}},
         {"hidden, without a style bit", {.style = 0, .visible = false}},
     };
     for (const Row& row : rows) {
@@ -173,7 +126,7 @@ TEST(MemoDesktopTest, StateReadOffTheStyleAnswersAsTheSystemDoes) {
 }
 
 TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
-    AskedDesktop desktop;
+    FakeDesktop desktop;
     std::vector<WindowHandle> windows;
     for (int i = 0; i < 100; ++i) windows.push_back(desktop.AddWindow({}));
     platform::MemoDesktop memo(desktop);
@@ -185,14 +138,11 @@ TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
     for (const WindowHandle w : windows) memo.IsWindow(w);
     memo.IsZoomed(windows[0]);
     // The first windows are kept; the walk's later ones are asked each time.
-    const auto repeated = desktop.Repeated();
-    EXPECT_EQ(std::ranges::count(repeated, WindowHandle{windows[0]},
-                                 &AskedDesktop::Question::second),
-              0);
-    EXPECT_EQ(std::ranges::count(repeated, WindowHandle{windows[99]},
-                                 &AskedDesktop::Question::second),
-              1);
-    EXPECT_GT(repeated.size(), 80u);
+    EXPECT_EQ(MostAsked(desktop, windows[0]), 1);
+    EXPECT_EQ(desktop.CountsOf(windows[99]).isWindow, 2);
+    const auto askedTwice = std::ranges::count_if(
+        windows, [&](WindowHandle w) { return desktop.CountsOf(w).isWindow == 2; });
+    EXPECT_GT(askedTwice, 80);
 }
 
 class MainFormAsksOnceTest : public ::testing::Test {
@@ -206,17 +156,17 @@ protected:
         editor.MTop[0] = 20;
         editor.MWidth[0] = 800;
         editor.MHeight[0] = 600;
-        parts.PPChange.SetChecked(true);
+        form.PPChange.SetChecked(true);
     }
     ~MainFormAsksOnceTest() override { form.Hook.RemoveWinEventHook(); }
 
-    AskedDesktop desktop;
+    FakeDesktop desktop;
     platform::fake::FakeSystem system{desktop};
     platform::Screen screen{desktop};
     platform::Platform platform{desktop, screen, system};
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
 };
@@ -226,29 +176,34 @@ TEST_F(MainFormAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce)
     const WindowHandle w = desktop.AddWindow({.title = L"Untitled - Editor"});
     const WindowHandle control =
         desktop.AddWindow({.parent = w, .style = kWsChild, .title = L"", .className = L"Button"});
+    desktop.ResetCounts();
     desktop.Fire(kEventObjectCreate, control);
     EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Show(w, kSwShowMaximized),
                                             WindowCall::Move(w, 10, 20, 800, 600)}));
     // Asked again only once the maximize was posted: is it maximized yet?
-    EXPECT_EQ(desktop.Repeated(), (std::vector<AskedDesktop::Question>{{"style", w}}));
-    // The state of a window that is no child, and whether it has a title
-    // once its title was read, come from answers the decision has already.
-    const auto stateQuestions = [&] {
-        return std::ranges::count_if(desktop.asked, [](const AskedDesktop::Question& q) {
-            return q.first == "zoomed" || q.first == "iconic" || q.first == "enabled" ||
-                   q.first == "visible" || q.first == "length";
-        });
-    };
-    EXPECT_EQ(stateQuestions(), 0);
+    EXPECT_EQ(desktop.CountsOf(w).style, 2);
+    EXPECT_EQ(MostAsked(desktop, w), 2);
+    EXPECT_EQ(MostAsked(desktop, control), 1);
+    // The state of the window comes from its style, and whether it has a
+    // title from the title read; only whether the desktop is its parent is
+    // asked, since a window put into a hidden one is hidden too.
+    const DesktopCounts asked = desktop.CountsOf(w);
+    EXPECT_EQ(asked.isZoomed + asked.isIconic + asked.isEnabled + asked.isVisible +
+                  asked.windowTextLength,
+              0);
+    EXPECT_EQ(asked.isTopLevel, 1);
 
-    parts.PPAlways.SetChecked(true);
+    form.PPAlways.SetChecked(true);
     desktop.SetForeground(w);
     desktop.ClearCalls();
-    desktop.asked.clear();
+    desktop.ResetCounts();
     form.TimerTimer();
     EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Move(w, 10, 20, 800, 600)}));
-    EXPECT_EQ(desktop.Repeated(), std::vector<AskedDesktop::Question>{});
-    EXPECT_EQ(stateQuestions(), 0);
+    EXPECT_EQ(MostAsked(desktop, w), 1);
+    const DesktopCounts tick = desktop.CountsOf(w);
+    EXPECT_EQ(tick.isZoomed + tick.isIconic + tick.isEnabled + tick.isVisible +
+                  tick.windowTextLength,
+              0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ui/main.h"
 #include "unit/UiFakes.h"
 #include "watch/Hook.h"
+#include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora {
@@ -52,13 +53,23 @@ protected:
         editor.MWidth[i] = width;
         editor.MHeight[i] = height;
     }
-    std::vector<std::wstring> Listed() const { return form.ListBoxHandle.Items(); }
+    // Whether exactly these windows are handled.
+    ::testing::AssertionResult HandledAre(const std::vector<WindowHandle>& expected) const {
+        const watch::HandledSet& handled = form.Watcher.Handled();
+        if (handled.Count() != expected.size()) {
+            return ::testing::AssertionFailure() << handled.Count() << " handled";
+        }
+        for (const WindowHandle h : expected) {
+            if (!handled.Contains(h)) return ::testing::AssertionFailure() << h << " not handled";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     platform::MonitorId monitor0 = 0;
@@ -85,17 +96,16 @@ TEST_F(WatcherTest, OnlyCreateAndDestroyActAndOnlyWhileWatching) {
         SCOPED_TRACE(row.name);
         const WindowHandle fresh = AddAppWindow();
         const WindowHandle listed = AddAppWindow();
-        form.ListBoxHandle.Clear();
-        form.ListBoxHandle.Add(ui::HandleList::HandleText(listed));
-        parts.PPStop.SetChecked(row.stopped);
+        form.Watcher.Handled().Clear();
+        form.Watcher.Handled().Add(listed);
+        form.PPStop.SetChecked(row.stopped);
         f.desktop.ClearCalls();
 
         const WindowHandle target = row.event == kEventObjectCreate ? fresh : listed;
         f.desktop.Fire(row.event, target);
 
         EXPECT_EQ(f.desktop.IsZoomed(fresh), row.maximized);
-        EXPECT_EQ(form.ListBoxHandle.IndexOf(ui::HandleList::HandleText(listed)) >= 0,
-                  row.listedAfter);
+        EXPECT_EQ(form.Watcher.Handled().Contains(listed), row.listedAfter);
         if (!row.maximized) {
             EXPECT_TRUE(f.desktop.Calls().empty());
         }
@@ -106,7 +116,7 @@ TEST_F(WatcherTest, MaximizesANewWindowOnceAndRecordsIt) {
     const WindowHandle h = AddAppWindow();
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+    EXPECT_TRUE(HandledAre({h}));
 
     // The user restores it; later events inside it leave it alone.
     f.desktop.ShowWindow(h, platform::fake::kSwRestore);
@@ -117,19 +127,19 @@ TEST_F(WatcherTest, MaximizesANewWindowOnceAndRecordsIt) {
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.Calls().empty());
     EXPECT_FALSE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(Listed().size(), 1u);
+    EXPECT_EQ(form.Watcher.Handled().Count(), 1u);
 }
 
 TEST_F(WatcherTest, AWindowAlreadyMaximizedIsNotRecordedUntilItIsRestored) {
     const WindowHandle h = AddAppWindow({.maximized = true});
     f.desktop.Fire(kEventObjectCreate, h);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(HandledAre({}));
     EXPECT_TRUE(f.desktop.Calls().empty());
 
     f.desktop.Window(h)->maximized = false;
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+    EXPECT_TRUE(HandledAre({h}));
 }
 
 TEST_F(WatcherTest, WindowsThatDoNotQualifyAreLeftAsTheyAre) {
@@ -154,7 +164,7 @@ TEST_F(WatcherTest, WindowsThatDoNotQualifyAreLeftAsTheyAre) {
         f.desktop.ClearCalls();
         f.desktop.Fire(kEventObjectCreate, h);
         EXPECT_TRUE(f.desktop.Calls().empty());
-        EXPECT_TRUE(Listed().empty());
+        EXPECT_TRUE(HandledAre({}));
     }
 }
 
@@ -164,7 +174,7 @@ TEST_F(WatcherTest, AChildControlsEventMaximizesItsTopLevelWindow) {
         {.parent = top, .style = kWsChild | platform::kWsVisible, .title = L""});
     f.desktop.Fire(kEventObjectCreate, edit);
     EXPECT_TRUE(f.desktop.IsZoomed(top));
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(top)}));
+    EXPECT_TRUE(HandledAre({top}));
 }
 
 TEST_F(WatcherTest, AnApplicationOwnerIsMaximizedFirstAndNotRecorded) {
@@ -173,7 +183,7 @@ TEST_F(WatcherTest, AnApplicationOwnerIsMaximizedFirstAndNotRecorded) {
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(owner, kSwShowMaximized),
                                               WindowCall::Show(h, kSwShowMaximized)}));
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(h)}));
+    EXPECT_TRUE(HandledAre({h}));
 
     // An owner of another class is not touched.
     const WindowHandle other = AddAppWindow({.title = L"Other", .className = L"Tapplication"});
@@ -189,10 +199,10 @@ TEST_F(WatcherTest, DestroyLooksUpTheHandleItselfNeverItsTopLevelWindow) {
         {.parent = top, .style = kWsChild | platform::kWsVisible, .title = L"OK"});
     f.desktop.Fire(kEventObjectCreate, top);
     f.desktop.Fire(kEventObjectDestroy, child);
-    EXPECT_EQ(Listed(), (std::vector{ui::HandleList::HandleText(top)}));
+    EXPECT_TRUE(HandledAre({top}));
 
     f.desktop.Fire(kEventObjectDestroy, top);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(HandledAre({}));
 
     // Counted as new at its next create event.
     f.desktop.ShowWindow(top, platform::fake::kSwRestore);
@@ -213,15 +223,11 @@ TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
         const WindowHandle gone = AddAppWindow();
         f.desktop.Fire(kEventObjectCreate, gone);
         f.desktop.DestroyWindow(gone);
-        longest = std::max(longest, Listed().size());
+        longest = std::max(longest, form.Watcher.Handled().Count());
     }
-    EXPECT_LE(longest, ui::HandleList::kMinPruneSize);
-    // The open ones stay listed, first and in order.
-    const std::vector<std::wstring> listed = Listed();
-    ASSERT_GE(listed.size(), kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        EXPECT_EQ(listed[i], ui::HandleList::HandleText(kept[i]));
-    }
+    EXPECT_LE(longest, watch::HandledSet::kMinPruneSize);
+    // The open ones stay handled.
+    for (const WindowHandle h : kept) EXPECT_TRUE(form.Watcher.Handled().Contains(h));
 }
 
 TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
@@ -229,26 +235,8 @@ TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
     f.desktop.DestroyWindow(h);
     f.desktop.Fire(kEventObjectCreate, h);
     f.desktop.Fire(kEventObjectDestroy, h);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(HandledAre({}));
     EXPECT_TRUE(f.desktop.Calls().empty());
-}
-
-TEST(HandleTextTest, IsTheUnsignedDecimalValue) {
-    struct Row {
-        WindowHandle handle;
-        const wchar_t* text;
-    };
-    const Row rows[] = {
-        {0x1A2, L"418"},
-        {0x7FFFFFFF, L"2147483647"},
-        {0x80000000, L"2147483648"},
-        {0xFFFFFFFF, L"4294967295"},
-        {static_cast<WindowHandle>(-1),
-         sizeof(WindowHandle) == 8 ? L"18446744073709551615" : L"4294967295"},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(ui::HandleList::HandleText(row.handle), row.text);
-    }
 }
 
 // Records what the hook hands on.
@@ -261,9 +249,9 @@ struct RecordingHandler final : watch::WindowEventHandler {
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
     platform::fake::FakeDesktop desktop;
     RecordingHandler handler;
-    testing::FakeMenuItem stop;
+    watch::Switches switches;
     {
-        watch::WinEventHook hook(desktop, stop, handler);
+        watch::WinEventHook hook(desktop, switches, handler);
         hook.RemoveWinEventHook();  // nothing installed: nothing happens
         EXPECT_EQ(hook.HookHandle(), 0u);
 
@@ -289,10 +277,10 @@ TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
         desktop.Fire(kEventObjectCreate, 0x1234);
         EXPECT_EQ(handler.created, (std::vector<std::uintptr_t>{0x1234}));
         // While Stop is checked nothing is handed on.
-        stop.SetChecked(true);
+        switches.stop = true;
         desktop.Fire(kEventObjectCreate, 0x5678);
         EXPECT_EQ(handler.created.size(), 1u);
-        stop.SetChecked(false);
+        switches.stop = false;
     }
     EXPECT_EQ(desktop.HookCount(), 0);
     desktop.Fire(kEventObjectCreate, 0x1234);
@@ -302,7 +290,7 @@ TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
 // The custom maximized size.
 
 TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
-    parts.PPChange.SetChecked(true);
+    form.PPChange.SetChecked(true);
     SetSlot(0, 10, 20, 800, 600);
     SetSlot(1, 2000, 30, 900, 700);
     const WindowHandle left = AddAppWindow();
@@ -324,8 +312,8 @@ TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
 }
 
 TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {
-    parts.PPChange.SetChecked(true);
-    parts.PPAlways.SetChecked(true);
+    form.PPChange.SetChecked(true);
+    form.PPAlways.SetChecked(true);
     SetSlot(0, 10, 20, 800, 600);
     const WindowHandle h = AddAppWindow({.maximized = true});
     f.desktop.SetForeground(h);
@@ -373,9 +361,9 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "stop " << row.stop << " change " << row.change
                                           << " always " << row.always);
-        parts.PPStop.SetChecked(row.stop);
-        parts.PPChange.SetChecked(row.change);
-        parts.PPAlways.SetChecked(row.always);
+        form.PPStop.SetChecked(row.stop);
+        form.PPChange.SetChecked(row.change);
+        form.PPAlways.SetChecked(row.always);
         f.desktop.ClearCalls();
         form.TimerTimer();
         EXPECT_EQ(!f.desktop.Calls().empty(), row.tickMoves);
@@ -393,7 +381,7 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
 // only posted to windows that have handled the last one.
 
 TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
-    parts.PPChange.SetChecked(true);
+    form.PPChange.SetChecked(true);
     SetSlot(0, 10, 20, 800, 600);
     SetSlot(1, 2000, 30, 900, 700);
     // Straddles both monitors, most of it on the second; its program is
@@ -402,22 +390,22 @@ TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
 
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
-    EXPECT_EQ(form.SlotPendingCount(), 1u);
+    EXPECT_EQ(form.Watcher.SlotPendingCount(), 1u);
     EXPECT_TRUE(parts.SlotTimer.Enabled());
     // Ticks while it has not handled the maximize cost none of its time.
-    for (int i = 0; i < 2 * ui::TmainForm::kSlotWaitTicks; ++i) form.SlotTimerTimer();
+    for (int i = 0; i < 2 * watch::Watcher::kSlotWaitTicks; ++i) form.SlotTimerTimer();
     EXPECT_EQ(f.desktop.Calls().size(), 1u);
 
     f.desktop.SetAnswering(h, true);
     form.SlotTimerTimer();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized),
                                               WindowCall::Move(h, 2000, 30, 900, 700)}));
-    EXPECT_EQ(form.SlotPendingCount(), 0u);
+    EXPECT_EQ(form.Watcher.SlotPendingCount(), 0u);
     EXPECT_FALSE(parts.SlotTimer.Enabled());
 }
 
 TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadline) {
-    parts.PPChange.SetChecked(true);
+    form.PPChange.SetChecked(true);
     struct Row {
         const char* name;
         std::function<void(WindowHandle)> meanwhile;
@@ -427,7 +415,7 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
         {"vanished", [&](WindowHandle h) { f.desktop.DestroyWindow(h); }, 1},
         {"stop toggled",
          [&](WindowHandle) {
-             parts.PPStop.SetChecked(true);
+             form.PPStop.SetChecked(true);
              form.PPStopClick();
          },
          0},
@@ -437,17 +425,29 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
              f.desktop.SetAnswering(h, true);
              f.desktop.ShowWindow(h, platform::fake::kSwRestore);
          },
-         ui::TmainForm::kSlotWaitTicks},
+         watch::Watcher::kSlotWaitTicks},
+        // The user no longer wants the custom size: the move is not posted
+        // when the window maximizes later.
+        {"custom size switched off",
+         [&](WindowHandle h) {
+             form.Choose(ui::kChangeItem);
+             f.desktop.SetAnswering(h, true);
+         },
+         1},
+        // Its program never answers again: the wait still ends.
+        {"hung for good", [&](WindowHandle h) { f.desktop.Window(h)->hung = true; },
+         watch::Watcher::kSlotWaitLimitTicks},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        parts.PPStop.SetChecked(false);
+        form.PPStop.SetChecked(false);
+        form.PPChange.SetChecked(true);
         const WindowHandle h = AddAppWindow({.answering = false});
         f.desktop.Fire(kEventObjectCreate, h);
-        ASSERT_EQ(form.SlotPendingCount(), 1u);
+        ASSERT_EQ(form.Watcher.SlotPendingCount(), 1u);
         row.meanwhile(h);
         for (int i = 0; i < row.ticks; ++i) form.SlotTimerTimer();
-        EXPECT_EQ(form.SlotPendingCount(), 0u);
+        EXPECT_EQ(form.Watcher.SlotPendingCount(), 0u);
         EXPECT_FALSE(parts.SlotTimer.Enabled());
         f.desktop.ClearCalls();
         if (f.desktop.IsWindow(h)) f.desktop.ShowWindow(h, kSwShowMaximized);
@@ -457,7 +457,7 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
 }
 
 TEST_F(WatcherTest, AHungWindowGetsNothingPostedAndIsHandledOnceItAnswers) {
-    parts.PPChange.SetChecked(true);
+    form.PPChange.SetChecked(true);
     SetSlot(0, 10, 20, 800, 600);
     const WindowHandle hung = AddAppWindow({.answering = false, .hung = true});
     const WindowHandle child = f.desktop.AddWindow(
@@ -465,7 +465,7 @@ TEST_F(WatcherTest, AHungWindowGetsNothingPostedAndIsHandledOnceItAnswers) {
 
     f.desktop.Fire(kEventObjectCreate, child);
     EXPECT_TRUE(f.desktop.Calls().empty());
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(HandledAre({}));
 
     // The next window is handled as usual.
     const WindowHandle next = AddAppWindow({.title = L"Next"});
@@ -493,8 +493,8 @@ TEST_F(WatcherTest, AHungOwnerIsNotMaximizedButItsWindowIs) {
 }
 
 TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstanding) {
-    parts.PPChange.SetChecked(true);
-    parts.PPAlways.SetChecked(true);
+    form.PPChange.SetChecked(true);
+    form.PPAlways.SetChecked(true);
     SetSlot(0, 10, 20, 800, 600);
     const WindowHandle h = AddAppWindow({.maximized = true, .answering = false});
     f.desktop.SetForeground(h);
@@ -528,6 +528,8 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
     f.system.AddFile(L"C:\\apps\\other.exe");
     f.system.AddProcess(2, L"\\Device\\HarddiskVolume1\\apps\\other.exe");
     const std::wstring start = L"\u30B9\u30BF\u30FC\u30C8";
+    const WindowHandle hiddenOwner = f.desktop.AddWindow({.title = L"Hidden", .visible = false});
+    const WindowHandle shownOwner = f.desktop.AddWindow({.title = L"Shown"});
     struct Row {
         const char* name;
         FakeWindow window;
@@ -557,20 +559,44 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
          {.title = start, .className = L"Button", .processId = 2},
          false,
          true},
+        {"in a hidden window", {.container = hiddenOwner, .title = L"Editor"}},
+        {"in a shown window", {.container = shownOwner, .title = L"Editor"}},
+        {"narrower than a caption button", {.title = L"Editor", .rect = {10, 10, 20, 400}}},
+        {"parked where minimized windows go", {.title = L"Editor", .rect = {-32000, -32000, -31000, -31400}}},
+        {"parked and maximized",
+         {.title = L"Editor", .rect = {-32000, -32000, -31000, -31400}, .maximized = true}},
+        {"maximized and hidden", {.title = L"Editor", .visible = false, .maximized = true}},
+        {"maximized, disabled", {.title = L"Editor", .enabled = false, .maximized = true}},
+        {"maximized Program Manager", {.title = L"Program Manager", .maximized = true}},
+        {"maximized, untitled", {.title = L"", .maximized = true}},
+        {"maximized far off", {.title = L"Editor", .rect = {10000, 0, 10600, 400}, .maximized = true}},
+        {"maximized, tiny", {.title = L"Editor", .rect = {10, 10, 27, 40}, .maximized = true}},
+        {"maximized drag image",
+         {.title = L"Drag", .className = L"SysDragImage", .maximized = true}},
         {"vanished", {.title = L"Editor"}},
     };
+    // Which rows of the table decided some window, in a walk that uses them.
+    const auto checks = watch::WindowChecks();
+    std::vector<bool> decided(checks.size(), false);
     SetSlot(0, 10, 20, 800, 600);
     SetSlot(1, 2000, 30, 900, 700);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        form.ListBoxHandle.Clear();
+        form.Watcher.Handled().Clear();
         const WindowHandle h = f.desktop.AddWindow(row.window);
-        if (row.listed) form.ListBoxHandle.Add(ui::HandleList::HandleText(h));
+        if (row.listed) form.Watcher.Handled().Add(h);
         if (std::string_view(row.name) == "vanished") f.desktop.DestroyWindow(h);
 
         // The usual order: the target tests first, with every text.
         std::wstring path, title, className;
-        const bool target = wintools::IsTargetWindow(f.platform, h, path, title, className);
+        const bool target = wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
+                            wintools::TargetCheck::Target;
+        for (const watch::Walk walk : {watch::Walk::Create, watch::Walk::Tick}) {
+            watch::CheckSubject subject{f.platform, h, form.Watcher.Handled()};
+            if (const watch::WindowCheck* failed = watch::FirstFailedCheck(walk, subject)) {
+                decided[static_cast<std::size_t>(failed - checks.data())] = true;
+            }
+        }
         const bool createAnswer = target && !f.desktop.IsZoomed(h) &&
                                   (f.desktop.Style(h) & kWsMaximizeBox) != 0 && !row.listed;
         const bool tickAnswer =
@@ -583,18 +609,19 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         const bool createLookedUp = f.system.Counts().openProcess > 0;
 
         // The tick, on the window as the create event left it.
-        parts.PPChange.SetChecked(true);
-        parts.PPAlways.SetChecked(true);
-        const bool tickTarget = wintools::IsTargetWindow(f.platform, h, path, title, className) &&
-                                wintools::IsNormalWindow(f.platform, h, true) &&
-                                f.desktop.IsZoomed(h);
+        form.PPChange.SetChecked(true);
+        form.PPAlways.SetChecked(true);
+        const bool tickTarget =
+            wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
+                wintools::TargetCheck::Target &&
+            wintools::IsNormalWindow(f.platform, h, true) && f.desktop.IsZoomed(h);
         f.desktop.SetForeground(h);
         f.system.ResetCounts();
         f.desktop.ClearCalls();
         form.TimerTimer();
         EXPECT_EQ(!f.desktop.Calls().empty(), tickTarget) << "tick";
-        parts.PPChange.SetChecked(false);
-        parts.PPAlways.SetChecked(false);
+        form.PPChange.SetChecked(false);
+        form.PPAlways.SetChecked(false);
         if (!createAnswer) EXPECT_EQ(tickTarget, tickAnswer);
 
         // The look-up runs only where a row naming an executable may match.
@@ -603,13 +630,17 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
             EXPECT_EQ(f.system.Counts().openProcess, 0);
         }
     }
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_TRUE(decided[i]) << "no window was decided by check " << i << " ("
+                                << watch::OutcomeText(checks[i].failure) << ")";
+    }
 }
 
 TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {
     for (int i = 2; i < 11; ++i) {
         f.desktop.AddMonitor({3200 + (i - 2) * 500, 0, 3700 + (i - 2) * 500, 800});
     }
-    parts.PPChange.SetChecked(true);
+    form.PPChange.SetChecked(true);
     const WindowHandle h = AddAppWindow({.title = L"Eleventh", .rect = {7300, 100, 7600, 500}});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));

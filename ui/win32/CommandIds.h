@@ -5,6 +5,8 @@
 
 namespace pelnora::win32 {
 
+// Item i of the menu's table has the id kFirstMenuCommand + i.
+inline constexpr unsigned kFirstMenuCommand = 101;
 inline constexpr unsigned kCmdStop = 101;
 inline constexpr unsigned kCmdChange = 103;
 inline constexpr unsigned kCmdAlways = 104;

@@ -28,7 +28,7 @@ constexpr int kClientHeight = 195;
 }  // namespace
 
 MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
-                               const ui::SlotTable& slots, std::wstring settingsFile)
+                               const watch::SlotTable& slots, std::wstring settingsFile)
     : platform_(platform), taskbarCreated_(::RegisterWindowMessageW(L"TaskbarCreated")) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
@@ -40,12 +40,10 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
     tray_ = std::make_unique<NotifyIcon>(hwnd, instance, kTrayRetryTimerId, ui::kApplicationTitle);
     timer_ = std::make_unique<WindowTimer>(hwnd, kFormTimerId, kFormTimerIntervalMs);
     slotTimer_ =
-        std::make_unique<WindowTimer>(hwnd, kSlotTimerId, ui::TmainForm::kSlotTimerIntervalMs);
+        std::make_unique<WindowTimer>(hwnd, kSlotTimerId, watch::Watcher::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
-        platform_,
-        ui::MainFormComponents{menu_.PPStop(), menu_.PPChange(), menu_.PPAlways(), *tray_, *timer_,
-                               *slotTimer_, *this, errorBox_},
-        slots, std::move(settingsFile));
+        platform_, ui::MainFormComponents{*tray_, *timer_, *slotTimer_, *this}, slots,
+        std::move(settingsFile));
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }
 
@@ -59,7 +57,10 @@ MainFormWindow::~MainFormWindow() {
 void MainFormWindow::Close() {
     if (Hwnd() == nullptr || !form_) return;
     bool canClose = true;
-    if (!ui::RunHandler(errorBox_, [&] { form_->FormCloseQuery(canClose); })) return;
+    // An error (a settings file that cannot be saved, a log that cannot be
+    // written) is shown once, and Exit goes on: refusing it would leave the
+    // user no way out but the Task Manager.
+    ui::RunHandler(errorBox_, [&] { form_->FormCloseQuery(canClose); });
     // Destroyed while still linked: WM_DESTROY has to reach this object and
     // end the loop.
     if (canClose) ::DestroyWindow(Hwnd());
@@ -111,29 +112,12 @@ void MainFormWindow::Command(unsigned id) {
     // The menu is reached only through the icon, so while the icon is
     // disabled (the editor is open) no choice can come from it.
     if (!tray_->Enabled()) return;
-    // WM_COMMAND can also come from outside: a disabled item does nothing.
-    Win32MenuItem* item = menu_.Item(id);
-    if (item == nullptr || !item->Enabled()) return;
-    // The handler sees the new state.
-    if (PopupMenu::IsAutoCheck(id)) item->SetChecked(!item->Checked());
-
+    // WM_COMMAND can also come from outside: the form ignores a disabled
+    // item and an id of no item.
+    const std::optional<std::size_t> item = PopupMenu::ItemOf(id);
+    if (!item) return;
     ui::TmainForm& form = *form_;
-    switch (id) {
-        case kCmdStop:
-            ui::RunHandler(errorBox_, [&form] { form.PPStopClick(); });
-            break;
-        case kCmdChange:
-            ui::RunHandler(errorBox_, [&form] { form.PPChangeClick(); });
-            break;
-        case kCmdConfig:
-            ui::RunHandler(errorBox_, [&form] { form.PPConfigClick(); });
-            break;
-        case kCmdClose:
-            ui::RunHandler(errorBox_, [&form] { form.PPCloseClick(); });
-            break;
-        default:  // the always switch has no handler: the timer reads it
-            break;
-    }
+    ui::RunHandler(errorBox_, [&form, &item] { form.Choose(*item); });
 }
 
 void MainFormWindow::TrayMouse(UINT mouseMessage) {
@@ -142,19 +126,21 @@ void MainFormWindow::TrayMouse(UINT mouseMessage) {
         OpenMenu();
     } else if (mouseMessage == WM_LBUTTONDBLCLK) {
         // Exactly as if the default item had been chosen from the menu.
-        if (const unsigned id = menu_.DefaultItem(); id != 0) Command(id);
+        if (const auto item = ui::TmainForm::DefaultItem()) {
+            Command(kFirstMenuCommand + static_cast<unsigned>(*item));
+        }
     }
 }
 
 void MainFormWindow::OpenMenu() {
     const HWND hwnd = Hwnd();
-    if (hwnd == nullptr) return;
+    if (hwnd == nullptr || !form_) return;
     POINT at{};
     ::GetCursorPos(&at);
     // Without the foreground the menu would stay open when the user clicks
     // elsewhere; the null message lets the switch of foreground finish.
     ::SetForegroundWindow(hwnd);
-    menu_.Track(hwnd, at);
+    menu_.Track(hwnd, at, form_->State());
     ::PostMessageW(hwnd, WM_NULL, 0, 0);
 }
 

@@ -26,7 +26,7 @@ public:
     // runs the form's creation handler; an error there is shown in the error
     // box and the program goes on. Throws std::runtime_error when the window
     // or the menu cannot be made.
-    MainFormWindow(platform::Platform& platform, HINSTANCE instance, const ui::SlotTable& slots,
+    MainFormWindow(platform::Platform& platform, HINSTANCE instance, const watch::SlotTable& slots,
                    std::wstring settingsFile);
     // Runs FormDestroy (removes the hook), stops the timers, removes the tray
     // icon and destroys the window.

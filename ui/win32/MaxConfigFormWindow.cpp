@@ -5,7 +5,7 @@
 namespace pelnora::win32 {
 
 MaxConfigFormWindow::MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                                         platform::ErrorBox& errorBox, ui::SlotTable& table,
+                                         platform::ErrorBox& errorBox, watch::SlotTable& table,
                                          std::wstring settingsFile, HWND owner)
     : window_(instance, errorBox, owner), form_(platform, window_, table, std::move(settingsFile)) {
     window_.AttachForm(&form_);

@@ -19,7 +19,7 @@ public:
     // Throws std::runtime_error when the window cannot be created; a load
     // error of the form is shown in the error box and the form still lives.
     MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                        platform::ErrorBox& errorBox, ui::SlotTable& table,
+                        platform::ErrorBox& errorBox, watch::SlotTable& table,
                         std::wstring settingsFile, HWND owner = nullptr);
     ~MaxConfigFormWindow();
     MaxConfigFormWindow(const MaxConfigFormWindow&) = delete;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/Application.h"
+
 namespace pelnora::win32 {
 
 NotifyIcon::NotifyIcon(HWND window, HINSTANCE instance, UINT_PTR retryTimerId, std::wstring hint)
@@ -25,6 +27,18 @@ void NotifyIcon::LoadIconForScreen() {
     icon_.reset(icon);
 }
 
+namespace {
+
+// The text, cut to the buffer, always ended by a NUL.
+template <std::size_t N>
+void CopyTruncated(const std::wstring& text, wchar_t (&buffer)[N]) {
+    const std::size_t length = std::min(text.size(), N - 1);
+    std::copy_n(text.data(), length, buffer);
+    buffer[length] = L'\0';
+}
+
+}  // namespace
+
 NOTIFYICONDATAW NotifyIcon::Data(UINT flags) const {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
@@ -33,9 +47,7 @@ NOTIFYICONDATAW NotifyIcon::Data(UINT flags) const {
     data.uFlags = flags;
     data.uCallbackMessage = kTrayCallbackMessage;
     data.hIcon = icon_.get();
-    const std::size_t length = std::min(hint_.size(), std::size(data.szTip) - 1);
-    std::copy_n(hint_.data(), length, data.szTip);
-    data.szTip[length] = L'\0';
+    CopyTruncated(hint_, data.szTip);
     return data;
 }
 
@@ -48,12 +60,10 @@ bool NotifyIcon::TryAdd() {
 }
 
 void NotifyIcon::Add() {
-#ifdef PELNORA_BENCH_IDEAL_WORK  // a benchmark's build, to show what the icon costs
-    return;
-#endif
     added_ = TryAdd();
     if (added_) {
         StopRetrying();
+        ShowPendingNotice();
     } else if (!retrying_) {
         retrying_ = true;
         retriesLeft_ = kMaxRetries;
@@ -64,6 +74,7 @@ void NotifyIcon::Add() {
 void NotifyIcon::OnRetryTimer() {
     if (!retrying_) return;
     if (!added_) added_ = TryAdd();
+    if (added_) ShowPendingNotice();
     if (added_ || --retriesLeft_ <= 0) StopRetrying();
 }
 
@@ -91,6 +102,22 @@ void NotifyIcon::SetHint(const std::wstring& hint) {
     if (!added_) return;  // an add later on carries the new hint
     NOTIFYICONDATAW data = Data(NIF_TIP);
     ::Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void NotifyIcon::ShowNotice(const std::wstring& text) {
+    pendingNotice_ = text;
+    // An icon that is not there yet shows it once it is added.
+    if (added_) ShowPendingNotice();
+}
+
+void NotifyIcon::ShowPendingNotice() {
+    if (!pendingNotice_) return;
+    NOTIFYICONDATAW data = Data(NIF_INFO);
+    CopyTruncated(*pendingNotice_, data.szInfo);
+    CopyTruncated(std::wstring(ui::kApplicationTitle), data.szInfoTitle);
+    data.dwInfoFlags = NIIF_WARNING | NIIF_NOSOUND;
+    ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    pendingNotice_.reset();
 }
 
 }  // namespace pelnora::win32

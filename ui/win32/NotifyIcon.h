@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/Ui.h"
@@ -30,6 +31,8 @@ public:
     void SetHint(const std::wstring& hint) override;
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
+    // A warning balloon titled with the program's name, without sound.
+    void ShowNotice(const std::wstring& text) override;
 
     // Adds the icon; when the shell refuses, tries again every few seconds
     // for a while (at logon the taskbar may not be there yet, and then no
@@ -49,6 +52,7 @@ private:
     NOTIFYICONDATAW Data(UINT flags) const;
     bool TryAdd();
     void StopRetrying();
+    void ShowPendingNotice();
 
     HWND window_;
     HINSTANCE instance_;
@@ -59,6 +63,7 @@ private:
     bool added_ = false;
     bool retrying_ = false;
     int retriesLeft_ = 0;
+    std::optional<std::wstring> pendingNotice_;
 };
 
 }  // namespace pelnora::win32

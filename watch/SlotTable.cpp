@@ -1,6 +1,6 @@
-#include "ui/SlotTable.h"
+#include "watch/SlotTable.h"
 
-namespace pelnora::ui {
+namespace pelnora::watch {
 
 bool SlotTable::Slot(int monitorIndex, platform::Bounds& out) const {
     if (!HasSlot(monitorIndex)) return false;
@@ -12,4 +12,4 @@ bool SlotTable::Slot(int monitorIndex, platform::Bounds& out) const {
     return true;
 }
 
-}  // namespace pelnora::ui
+}  // namespace pelnora::watch

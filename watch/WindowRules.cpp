@@ -1,14 +1,14 @@
-#include "ui/WindowRules.h"
+#include "watch/WindowRules.h"
 
 #include "wintools/Quorvane.h"
 
-namespace pelnora::ui {
+namespace pelnora::watch {
 
 WindowRules::WindowRules(platform::Platform& platform, platform::AppendFiles& logFiles,
                          const std::wstring& settingsFile)
     : platform_(platform),
       book_(platform.system, settingsFile),
-      log_(logFiles, platform.desktop, watch::LogFileBeside(settingsFile)) {}
+      log_(logFiles, platform.desktop, LogFileBeside(settingsFile)) {}
 
 std::optional<std::string> WindowRules::Refresh() {
     std::optional<std::string> error = book_.Refresh();
@@ -16,30 +16,30 @@ std::optional<std::string> WindowRules::Refresh() {
     return error;
 }
 
-watch::Decision WindowRules::Describe(platform::WindowHandle h) {
-    watch::Decision d;
+Decision WindowRules::Describe(platform::WindowHandle h) {
+    Decision d;
     d.window = h;
     d.title = wintools::CleanWindowString(platform_.desktop.WindowText(h));
     d.className = wintools::CleanWindowString(platform_.desktop.ClassName(h));
     return d;
 }
 
-watch::RuleDecision WindowRules::Decide(platform::WindowHandle h, watch::Decision& described,
+RuleDecision WindowRules::Decide(platform::WindowHandle h, Decision& described,
                                         const std::optional<std::wstring>& path) {
     // A window that reached the rules has a class: empty texts are unread.
     if (described.className.empty()) {
-        const watch::Decision texts = Describe(h);
+        const Decision texts = Describe(h);
         described.title = texts.title;
         described.className = texts.className;
     }
-    watch::LazyExecutableName exe =
-        path ? watch::LazyExecutableName::Known(*path) : watch::LazyExecutableName([&] {
+    LazyExecutableName exe =
+        path ? LazyExecutableName::Known(*path) : LazyExecutableName([&] {
             return wintools::WindowExecutablePath(platform_, h);
         });
-    const watch::RuleDecision decision =
-        watch::DecideByRules(book_.Rules(), described.title, described.className, exe);
+    const RuleDecision decision =
+        DecideByRules(book_.Rules(), described.title, described.className, exe);
     if (exe.LookedUp() || path) described.exe = exe.Get();
     return decision;
 }
 
-}  // namespace pelnora::ui
+}  // namespace pelnora::watch

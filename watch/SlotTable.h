@@ -8,7 +8,7 @@
 
 #include "platform/Ui.h"
 
-namespace pelnora::ui {
+namespace pelnora::watch {
 
 struct SlotTable {
     static constexpr int kSlotCount = 10;
@@ -27,4 +27,4 @@ struct SlotTable {
     std::array<bool, kSlotCount> FInit{};
 };
 
-}  // namespace pelnora::ui
+}  // namespace pelnora::watch

@@ -12,7 +12,7 @@
 #include "watch/DecisionLog.h"
 #include "watch/Rules.h"
 
-namespace pelnora::ui {
+namespace pelnora::watch {
 
 class WindowRules {
 public:
@@ -39,19 +39,19 @@ public:
     // executable is looked up only when a rule could still match by it;
     // `path` gives it when the caller has it already. Reads the title and
     // class into `described` unless it holds them already.
-    watch::RuleDecision Decide(platform::WindowHandle h, watch::Decision& described,
+    RuleDecision Decide(platform::WindowHandle h, Decision& described,
                                const std::optional<std::wstring>& path = std::nullopt);
 
     // The window's title and class as the log shows them, before any test.
-    watch::Decision Describe(platform::WindowHandle h);
-    void Record(const watch::Decision& decision) { log_.Record(decision); }
+    Decision Describe(platform::WindowHandle h);
+    void Record(const Decision& decision) { log_.Record(decision); }
     void Forget(platform::WindowHandle h) { log_.Forget(h); }
     void ForgetAll() { log_.ForgetAll(); }
 
 private:
     platform::Platform& platform_;
-    watch::RuleBook book_;
-    watch::DecisionLog log_;
+    RuleBook book_;
+    DecisionLog log_;
 };
 
-}  // namespace pelnora::ui
+}  // namespace pelnora::watch

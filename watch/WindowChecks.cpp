@@ -1,0 +1,87 @@
+#include "watch/WindowChecks.h"
+
+#include "wintools/Quorvane.h"
+
+namespace pelnora::watch {
+
+namespace {
+
+using platform::Rect;
+
+constexpr unsigned kCreate = static_cast<unsigned>(Walk::Create);
+constexpr unsigned kTick = static_cast<unsigned>(Walk::Tick);
+constexpr unsigned kBoth = kCreate | kTick;
+
+platform::Desktop& DesktopOf(CheckSubject& s) { return s.platform.desktop; }
+
+// A style of 0 is no live window's but that of one that has gone: the
+// system answers 0 for a handle that names none.
+bool Exists(CheckSubject& s) {
+    return DesktopOf(s).Style(s.window) != 0 || DesktopOf(s).IsWindow(s.window);
+}
+bool NotMaximized(CheckSubject& s) { return !DesktopOf(s).IsZoomed(s.window); }
+bool Maximized(CheckSubject& s) { return DesktopOf(s).IsZoomed(s.window); }
+bool HasMaximizeBox(CheckSubject& s) {
+    return (DesktopOf(s).Style(s.window) & platform::kWsMaximizeBox) != 0;
+}
+bool Visible(CheckSubject& s) { return DesktopOf(s).IsVisible(s.window); }
+bool NotHandled(CheckSubject& s) { return !s.handled.Contains(s.window); }
+bool NotProgramManager(CheckSubject& s) {
+    return DesktopOf(s).WindowText(s.window) != L"Program Manager";
+}
+bool Titled(CheckSubject& s) { return DesktopOf(s).WindowTextLength(s.window) > 0; }
+bool NotMinimized(CheckSubject& s) { return !DesktopOf(s).IsIconic(s.window); }
+bool Enabled(CheckSubject& s) { return DesktopOf(s).IsEnabled(s.window); }
+bool HasBounds(CheckSubject& s) {
+    Rect r;
+    return wintools::GetWindowBounds(s.platform, s.window, r);
+}
+// The rows below run after HasBounds, so the rectangle is there (and, in a
+// decision, kept).
+bool WithinPositionLimits(CheckSubject& s) {
+    Rect r;
+    return wintools::GetWindowBounds(s.platform, s.window, r) &&
+           wintools::IsWithinPositionLimits(r);
+}
+bool AtLeastCaptionButton(CheckSubject& s) {
+    Rect r;
+    return wintools::GetWindowBounds(s.platform, s.window, r) &&
+           wintools::IsAtLeastCaptionButton(s.platform, r);
+}
+bool NotExcluded(CheckSubject& s) {
+    s.number = wintools::ExclusionRowOfWindow(s.platform, s.window);
+    return s.number == 0;
+}
+
+// The off-screen test of the usual order is left out: the tick asks it only
+// of a window that is not maximized, and the tick takes only maximized ones.
+constexpr WindowCheck kChecks[] = {
+    {Outcome::Vanished, kBoth, Exists},
+    {Outcome::AlreadyMaximized, kCreate, NotMaximized},
+    {Outcome::NotMaximized, kTick, Maximized},
+    {Outcome::NoMaximizeBox, kCreate, HasMaximizeBox},
+    {Outcome::Hidden, kBoth, Visible},
+    {Outcome::AlreadyHandled, kCreate, NotHandled},
+    {Outcome::ProgramManager, kBoth, NotProgramManager},
+    {Outcome::Untitled, kBoth, Titled},
+    {Outcome::Minimized, kBoth, NotMinimized},
+    {Outcome::Disabled, kBoth, Enabled},
+    // Unreadable bounds, or parked where a minimized window goes.
+    {Outcome::Vanished, kBoth, HasBounds},
+    {Outcome::OutOfRange, kBoth, WithinPositionLimits},
+    {Outcome::TooSmall, kBoth, AtLeastCaptionButton},
+    {Outcome::Excluded, kBoth, NotExcluded},
+};
+
+}  // namespace
+
+std::span<const WindowCheck> WindowChecks() { return kChecks; }
+
+const WindowCheck* FirstFailedCheck(Walk walk, CheckSubject& subject) {
+    for (const WindowCheck& check : WindowChecks()) {
+        if (check.In(walk) && !check.passes(subject)) return &check;
+    }
+    return nullptr;
+}
+
+}  // namespace pelnora::watch
