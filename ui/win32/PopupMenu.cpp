@@ -11,7 +11,7 @@ namespace {
 
 using ui::kTrayMenu;
 
-UINT CommandOf(std::size_t item) { return kFirstMenuCommand + static_cast<UINT>(item); }
+constexpr UINT CommandOf(std::size_t item) { return kFirstMenuCommand + static_cast<UINT>(item); }
 
 // The ids that tests and other programs may send stay where they were.
 static_assert(CommandOf(ui::kStopItem) == kCmdStop);

@@ -112,5 +112,41 @@ TEST_F(RulesE2e, AFileEditedWhilePelnoraRunsIsTakenAndTheLogShowsWhy) {
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 
+// A window of another process that shows a balloon, if any: the shell draws
+// the notification area's balloons as tool tips.
+HWND VisibleBalloon() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr)) {
+        if (IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// The visible error box of a process, if any.
+bool HasErrorBox(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return true;
+    }
+    return false;
+}
+
+// A rule broken by hand while pelnora runs is told in a balloon, which
+// waits for nobody: no box comes up, and windows are still maximized.
+TEST_F(RulesE2e, ABrokenRuleWhilePelnoraRunsIsToldInABalloonAndWatchingGoesOn) {
+    Pelnora pelnora = Pelnora::Start();
+    ASSERT_TRUE(WaitUntilWatching());
+    ASSERT_EQ(VisibleBalloon(), nullptr);
+    WriteSettingsText(Settings("", "<Rules>" + Rule("<Action>Ignore</Action>") + "</Rules>"));
+    EXPECT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; })) << "no balloon";
+    Screenshot("broken-rule-balloon");
+    TestWin after = TestWin::Start(WindowSpec().Title(L"after the balloon").At(80, 80, 300, 200));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(after); }));
+    EXPECT_FALSE(HasErrorBox(pelnora.ProcessId()));
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
 }  // namespace
 }  // namespace pelnora::e2e
