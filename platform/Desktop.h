@@ -51,6 +51,12 @@ inline constexpr int kSwShowMaximized = 3;
 
 inline constexpr std::uint32_t kEventObjectCreate = 0x8000;
 inline constexpr std::uint32_t kEventObjectDestroy = 0x8001;
+inline constexpr std::uint32_t kEventObjectShow = 0x8002;
+inline constexpr std::uint32_t kEventObjectFocus = 0x8005;
+inline constexpr std::uint32_t kEventObjectNameChange = 0x800C;
+// idObject and idChild of an event about the window itself.
+inline constexpr std::int32_t kObjIdWindow = 0;
+inline constexpr std::int32_t kChildIdSelf = 0;
 
 enum class Metric : int { CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33 };
 

@@ -36,7 +36,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
       Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer),
-      Hook(platform.desktop, state_, *this),
+      Hook(platform.desktop, state_, Watcher.Late(), *this),
       window_(components.Window),
       settingsFile_(std::move(settingsFile)) {}
 
@@ -134,6 +134,7 @@ void TmainForm::TimerTimer() noexcept {
         // One file query per tick sees an edited settings file.
         Notify(Watcher.RefreshRules());
         Notify(Watcher.FlushLog());
+        Watcher.LateWindowsTick();
         Watcher.AlwaysModeTick();
     } catch (...) {}
 }

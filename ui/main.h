@@ -84,6 +84,9 @@ public:
     // The watcher's handlers; m is the event's window handle.
     void Proc_CreateWindow(std::uintptr_t m) override { Watcher.WindowCreated(m); }
     void Proc_DestroyWindow(std::uintptr_t m) override { Watcher.WindowDestroyed(m); }
+    void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) override {
+        Watcher.WindowChanged(event, m, itself);
+    }
 
     SwitchItem PPStop;
     SwitchItem PPChange;

@@ -129,6 +129,22 @@ std::string FormatLocalTime(const platform::LocalTime& t) {
     return text;
 }
 
+const char* LateCauseText(LateCause cause) {
+    switch (cause) {
+        case LateCause::None:
+            return "";
+        case LateCause::Shown:
+            return " when shown";
+        case LateCause::Titled:
+            return " when titled";
+        case LateCause::Focused:
+            return " when focused";
+        case LateCause::Looked:
+            return " when looked at again";
+    }
+    return "";
+}
+
 std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& decision) {
     std::string line = FormatLocalTime(time);
     line += '\t';
@@ -141,6 +157,7 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& 
     line += EscapeLogText(decision.exe);
     line += '\t';
     line += FormatOutcome(decision.outcome, decision.number);
+    line += LateCauseText(decision.late);
     line += "\r\n";
     return line;
 }

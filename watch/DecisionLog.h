@@ -61,6 +61,17 @@ std::string FormatOutcome(Outcome outcome, int number);
 // The outcome of a decision of the rules; its number is decision.rule.
 Outcome OutcomeOf(const RuleDecision& decision);
 
+// What made pelnora decide a window that was hidden or untitled at its
+// create events (the rules' LateWindows); the log adds it to the outcome.
+enum class LateCause {
+    None,     // a create event, as usual
+    Shown,    // " when shown": EVENT_OBJECT_SHOW of the window itself
+    Titled,   // " when titled": EVENT_OBJECT_NAMECHANGE of the window itself
+    Focused,  // " when focused": focus given to it or to a window inside it
+    Looked,   // " when looked at again": the 500 ms timer
+};
+const char* LateCauseText(LateCause cause);
+
 struct Decision {
     platform::WindowHandle window = 0;
     std::wstring title;
@@ -68,6 +79,7 @@ struct Decision {
     std::wstring exe;  // empty unless it was looked up
     Outcome outcome = Outcome::MaximizeRequested;
     int number = 0;  // slot, table row or rule, for the outcomes that take one
+    LateCause late = LateCause::None;
 };
 
 // One line of the log, CR LF included.

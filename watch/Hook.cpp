@@ -14,8 +14,11 @@ void WinEventHook::RemoveWinEventHook() {
 }
 
 void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform::WindowHandle hwnd,
-                                std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) noexcept {
-    if (event != platform::kEventObjectCreate && event != platform::kEventObjectDestroy) return;
+                                std::int32_t idObject, std::int32_t idChild, std::uint32_t,
+                                std::uint32_t) noexcept {
+    const bool createOrDestroy =
+        event == platform::kEventObjectCreate || event == platform::kEventObjectDestroy;
+    if (!createOrDestroy && !waiting_.Any()) return;
     // Nothing may leave a Win32 callback. An error in one window's event is
     // dropped and the next event handled as usual: a box per event would
     // bury the desktop.
@@ -23,8 +26,13 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
         if (switches_.stop) return;
         if (event == platform::kEventObjectCreate) {
             handler_.Proc_CreateWindow(hwnd);
-        } else {
+        } else if (event == platform::kEventObjectDestroy) {
             handler_.Proc_DestroyWindow(hwnd);
+        } else if (event == platform::kEventObjectShow || event == platform::kEventObjectFocus ||
+                   event == platform::kEventObjectNameChange) {
+            handler_.Proc_WindowChanged(
+                event, hwnd,
+                idObject == platform::kObjIdWindow && idChild == platform::kChildIdSelf);
         }
     } catch (...) {}
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Desktop.h"
+#include "watch/LateWindows.h"
 #include "watch/Switches.h"
 
 namespace pelnora::watch {
@@ -13,6 +14,10 @@ class WindowEventHandler {
 public:
     virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
     virtual void Proc_DestroyWindow(std::uintptr_t m) = 0;
+    // A sign that a waiting window may be ready: shown or renamed (itself:
+    // the event is about the window m, not an object inside it), or focus
+    // given to m.
+    virtual void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) = 0;
 
 protected:
     ~WindowEventHandler() = default;
@@ -23,9 +28,11 @@ class WinEventHook final : public platform::WinEventSink {
 public:
     // The Stop switch is read at every create or destroy event: here, not
     // through the handler, as it is the only cost of an event while stopped.
+    // The events that may tell a waiting window is ready are handed on only
+    // while a window waits.
     WinEventHook(platform::Desktop& desktop, const Switches& switches,
-                 WindowEventHandler& handler)
-        : desktop_(desktop), switches_(switches), handler_(handler) {}
+                 const LateWindows& waiting, WindowEventHandler& handler)
+        : desktop_(desktop), switches_(switches), waiting_(waiting), handler_(handler) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;
     WinEventHook& operator=(const WinEventHook&) = delete;
@@ -38,7 +45,8 @@ public:
     void RemoveWinEventHook();
 
     // Every event of the desktop arrives here, so anything but a create or
-    // destroy event returns at once. Errors of the handlers are dropped here.
+    // destroy event returns at once, unless a window waits to be decided
+    // again. Errors of the handlers are dropped here.
     void WinEventProc(platform::HookId hWinEventHook, std::uint32_t event,
                       platform::WindowHandle hwnd, std::int32_t idObject, std::int32_t idChild,
                       std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept override;
@@ -46,6 +54,7 @@ public:
 private:
     platform::Desktop& desktop_;
     const Switches& switches_;
+    const LateWindows& waiting_;
     WindowEventHandler& handler_;
     platform::HookId hookHandle_ = 0;
 };

@@ -16,6 +16,7 @@ namespace {
 
 constexpr wchar_t kDefaultKey[] = L"Default";
 constexpr wchar_t kLogKey[] = L"Log";
+constexpr wchar_t kLateWindowsKey[] = L"LateWindows";
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kExeKey[] = L"Exe";
 constexpr wchar_t kClassKey[] = L"Class";
@@ -54,6 +55,7 @@ public:
         RuleSet set;
         bool seenDefault = false;
         bool seenLog = false;
+        bool seenLateWindows = false;
         const int count = FIni.ChildNodesCount(FRules);
         for (int i = 0; i < count; ++i) {
             const XMLNode child = FIni.ChildNodes(i, FRules);
@@ -68,7 +70,11 @@ public:
             } else if (name == kLogKey) {
                 if (seenLog) Fail("The rules" + FIn + " hold Log twice", 0);
                 seenLog = true;
-                set.log = ReadLog();
+                set.log = ReadSwitch(kLogKey, "The Log switch");
+            } else if (name == kLateWindowsKey) {
+                if (seenLateWindows) Fail("The rules" + FIn + " hold LateWindows twice", 0);
+                seenLateWindows = true;
+                set.lateWindows = ReadSwitch(kLateWindowsKey, "The LateWindows switch");
             } else {
                 Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
             }
@@ -107,11 +113,11 @@ private:
         return *action;
     }
 
-    bool ReadLog() {
+    bool ReadSwitch(const wchar_t* key, const std::string& what) {
         try {
-            return FIni.ReadBool(kLogKey, false, FRules);
+            return FIni.ReadBool(key, false, FRules);
         } catch (const settings::ESettingsError& error) {
-            Fail("The Log switch of the rules" + FIn + ": " + error.what(), 0);
+            Fail(what + " of the rules" + FIn + ": " + error.what(), 0);
         }
     }
 

@@ -5,6 +5,7 @@
 //   <Rules>
 //     <Default Type="10">Maximize</Default>      optional
 //     <Log Type="2">True</Log>                   optional, off when absent
+//     <LateWindows Type="2">True</LateWindows>   optional, off when absent
 //     <Rule>
 //       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
 //       <Class Type="10">Notepad</Class>         optional, at least one
@@ -57,6 +58,9 @@ struct RuleSet {
     std::vector<Rule> rules;                  // in the file's order
     std::optional<RuleAction> defaultAction;  // for windows no rule matches
     bool log = false;                         // the decision log's switch
+    // Whether a window left alone only because it was hidden or untitled
+    // is decided again once it may be ready.
+    bool lateWindows = false;
     // Whether anything can change what happens to a window.
     bool Active() const { return !rules.empty() || defaultAction.has_value(); }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::watch {
@@ -28,6 +29,11 @@ bool NamesProgram(Outcome outcome) {
     }
 }
 
+// The checks whose failure says only that the window is not ready yet.
+bool MayBeReadyLater(const WindowCheck& failed) {
+    return failed.failure == Outcome::Hidden || failed.failure == Outcome::Untitled;
+}
+
 }  // namespace
 
 Watcher::Watcher(platform::Platform& platform, const Switches& switches, const SlotTable& slots,
@@ -43,9 +49,68 @@ Watcher::Watcher(platform::Platform& platform, const Switches& switches, const S
 void Watcher::WindowDestroyed(WindowHandle m) {
     rules_.Forget(m);
     handled_.Remove(m);
+    late_.Drop(m);
+}
+
+void Watcher::Decide(WindowHandle h, LateCause cause) {
+    Decision decision;
+    decision.window = h;
+    decision.late = cause;
+    CheckSubject subject{platform_, h, handled_};
+    if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
+        if (rules_.LateWindows() && MayBeReadyLater(*failed)) {
+            // Still not ready: it goes on waiting, and was logged as such.
+            if (cause != LateCause::None) return;
+            late_.Wait(h, ticks_);
+        } else {
+            late_.Drop(h);
+        }
+        return Log(decision, failed->failure, subject.number);
+    }
+    // Decided once: a later title or show does not bring it back.
+    late_.Drop(h);
+    const RuleDecision rule = rules_.Active() ? rules_.Decide(h, decision) : RuleDecision{};
+    Act(h, rule, decision);
+}
+
+void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
+    if (!late_.Any()) return;
+    const platform::MemoDesktop::Decision decide(memo_);
+    WindowHandle h = m;
+    LateCause cause = LateCause::None;
+    if (event == platform::kEventObjectFocus) {
+        // Focus goes to a control as often as to the window itself.
+        h = wintools::FindTopLevelWindow(platform_, m);
+        cause = LateCause::Focused;
+    } else if (itself && event == platform::kEventObjectShow) {
+        cause = LateCause::Shown;
+    } else if (itself && event == platform::kEventObjectNameChange) {
+        cause = LateCause::Titled;
+    }
+    if (cause == LateCause::None || !late_.Waiting(h)) return;
+    Decide(h, cause);
+}
+
+void Watcher::LateWindowsTick() {
+    ++ticks_;
+    if (!late_.Any()) return;
+    // Switched off meanwhile: nothing waits any more.
+    if (!rules_.LateWindows() || switches_.stop) {
+        late_.Clear();
+        return;
+    }
+    for (const WindowHandle h : late_.StillWaiting(ticks_)) {
+        const platform::MemoDesktop::Decision decide(memo_);
+        if (!platform_.desktop.IsWindow(h)) {
+            late_.Drop(h);
+            continue;
+        }
+        Decide(h, LateCause::Looked);
+    }
 }
 
 void Watcher::Restart() {
+    late_.Clear();
     handled_.Clear();
     rules_.ForgetAll();
     DropSlotPending();

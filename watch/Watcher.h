@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/Ui.h"
 #include "watch/DecisionLog.h"
 #include "watch/HandledSet.h"
+#include "watch/LateWindows.h"
 #include "watch/SlotTable.h"
 #include "watch/Switches.h"
 #include "watch/WindowRules.h"
@@ -39,6 +41,13 @@ public:
     // A destroy event: m itself leaves the handled windows, never its
     // top-level window.
     void WindowDestroyed(platform::WindowHandle m);
+    // A window shown or renamed (itself: the event is about m, not an
+    // object inside it), or focus given to m: a window that waits is
+    // decided again.
+    void WindowChanged(std::uint32_t event, platform::WindowHandle m, bool itself);
+    // The 500 ms timer's look at the waiting windows, for a desktop that
+    // raises none of those events (Wine) or a program that raises them late.
+    void LateWindowsTick();
     // The always mode's tick: the maximized foreground window back to its
     // monitor's slot, while the custom size and the always mode are on.
     void AlwaysModeTick();
@@ -56,6 +65,8 @@ public:
     void OwnSave(const std::function<void()>& save) { rules_.OwnSave(save); }
 
     const WindowRules& Rules() const { return rules_; }
+    // The windows that wait to be decided again (the rules' LateWindows).
+    const LateWindows& Late() const { return late_; }
     HandledSet& Handled() { return handled_; }
     const HandledSet& Handled() const { return handled_; }
     // Windows shown maximized whose move to the slot waits until they are.
@@ -75,6 +86,9 @@ private:
         int ticksLeft;
     };
 
+    // The create step's decision about the top-level window h: the checks,
+    // the rules, the action. cause says what brought a waiting window back.
+    void Decide(platform::WindowHandle h, LateCause cause);
     // What happens to a window that passed the checks, by the rules' decision.
     void Act(platform::WindowHandle h, const RuleDecision& rule, Decision& decision);
     // Records the decision when the log is on.
@@ -95,6 +109,9 @@ private:
     platform::Timer& slotTimer_;
     WindowRules rules_;
     HandledSet handled_;
+    LateWindows late_;
+    // The 500 ms timer's ticks so far: the clock of the waiting windows.
+    std::uint64_t ticks_ = 0;
     std::vector<SlotPending> slotPending_;
 };
 

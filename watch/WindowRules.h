@@ -32,6 +32,7 @@ public:
     // Whether any rule or a default can change what happens to a window.
     bool Active() const { return book_.Rules().Active(); }
     bool Logging() const { return log_.Enabled(); }
+    bool LateWindows() const { return book_.Rules().lateWindows; }
     // How often the rules were read from the file.
     int Loads() const { return book_.Loads(); }
 

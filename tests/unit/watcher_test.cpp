@@ -243,15 +243,20 @@ TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
 struct RecordingHandler final : watch::WindowEventHandler {
     void Proc_CreateWindow(std::uintptr_t m) override { created.push_back(m); }
     void Proc_DestroyWindow(std::uintptr_t) override {}
+    void Proc_WindowChanged(std::uint32_t, std::uintptr_t m, bool) override {
+        changed.push_back(m);
+    }
     std::vector<std::uintptr_t> created;
+    std::vector<std::uintptr_t> changed;
 };
 
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
     platform::fake::FakeDesktop desktop;
     RecordingHandler handler;
     watch::Switches switches;
+    watch::LateWindows waiting;
     {
-        watch::WinEventHook hook(desktop, switches, handler);
+        watch::WinEventHook hook(desktop, switches, waiting, handler);
         hook.RemoveWinEventHook();  // nothing installed: nothing happens
         EXPECT_EQ(hook.HookHandle(), 0u);
 

@@ -114,6 +114,8 @@ std::wstring ToCommandLine(const TestWinOptions& o) {
     if (w.show == ShowAs::Maximized) line += L" --maximized";
     if (w.showDelayMs) line += L" --show-delay=" + std::to_wstring(w.showDelayMs);
     if (!w.childControl) line += L" --no-child";
+    if (w.controlsFirst) line += L" --controls-first";
+    if (w.titleDelayMs) line += L" --title-delay=" + std::to_wstring(w.titleDelayMs);
     if (!w.ownerClass.empty()) {
         line += L" --owner-class=" + Quote(w.ownerClass) + L" --owner-rect=" + BoxText(w.ownerBox);
         if (!w.ownerMaximizeBox) line += L" --owner-no-maximize-box";
@@ -165,6 +167,10 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
             ok = ParseInt(value, &w.showDelayMs) && w.showDelayMs >= 0;
         else if (key == L"--no-child")
             w.childControl = false;
+        else if (key == L"--controls-first")
+            w.controlsFirst = true;
+        else if (key == L"--title-delay")
+            ok = ParseInt(value, &w.titleDelayMs) && w.titleDelayMs >= 0;
         else if (key == L"--owner-class")
             w.ownerClass = value;
         else if (key == L"--owner-rect")
@@ -215,13 +221,21 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
     if (spec.disabled) style |= WS_DISABLED;
     const DWORD exStyle = spec.toolWindow ? WS_EX_TOOLWINDOW : 0;
     try {
-        made.window = Create(exStyle, spec.className, spec.title, style, spec.box, made.owner);
+        made.window = Create(exStyle, spec.className, spec.titleDelayMs > 0 ? L"" : spec.title,
+                             style, spec.box, made.owner);
     } catch (...) {
         if (made.owner) DestroyWindow(made.owner);
         throw;
     }
     SetPropW(made.window, L"PelnoraTestMain", reinterpret_cast<HANDLE>(1));
 
+    const auto makeControl = [&] {
+        CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 80, 24,
+                        made.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)),
+                        GetModuleHandleW(nullptr), nullptr);
+    };
+    // As programs that build their whole window before showing it.
+    if (spec.controlsFirst) makeControl();
     if (spec.showDelayMs > 0) PumpFor(spec.showDelayMs);
     switch (spec.show) {
         case ShowAs::Normal:
@@ -237,10 +251,10 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
             break;
     }
     if (spec.show != ShowAs::Hidden) UpdateWindow(made.window);
-    if (spec.childControl) {
-        CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 80, 24,
-                        made.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)),
-                        GetModuleHandleW(nullptr), nullptr);
+    if (spec.childControl && !spec.controlsFirst) makeControl();
+    if (spec.titleDelayMs > 0) {
+        PumpFor(spec.titleDelayMs);
+        SetWindowTextW(made.window, spec.title.c_str());
     }
     return made;
 }

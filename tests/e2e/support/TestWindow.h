@@ -33,6 +33,8 @@ struct WindowSpec {
     ShowAs show = ShowAs::Normal;
     int showDelayMs = 0;       // the window exists invisible this long before it is shown
     bool childControl = true;  // a button made after showing
+    bool controlsFirst = false;  // the button made before showing, none after
+    int titleDelayMs = 0;        // made and shown untitled, the title set this much later
     // An owner window made first, e.g. L"TApplication" as Delphi programs have.
     std::wstring ownerClass;
     Box ownerBox{100, 100, 400, 300};
@@ -86,6 +88,14 @@ struct WindowSpec {
     }
     WindowSpec& NoChild() {
         childControl = false;
+        return *this;
+    }
+    WindowSpec& ControlsFirst() {
+        controlsFirst = true;
+        return *this;
+    }
+    WindowSpec& TitleDelay(int ms) {
+        titleDelayMs = ms;
         return *this;
     }
     WindowSpec& OwnedBy(std::wstring ownerClassName) {

@@ -1,0 +1,205 @@
+// Windows that become ready after they are made (the rules' LateWindows):
+// left alone while hidden or untitled, they wait and are decided again when
+// they are shown, get their title, get the focus, or at the 500 ms tick;
+// once, and only within the waiting time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/fake/FakeAppendFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+
+namespace pelnora {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kChildIdSelf;
+using platform::kEventObjectCreate;
+using platform::kEventObjectFocus;
+using platform::kEventObjectNameChange;
+using platform::kEventObjectShow;
+using platform::kObjIdWindow;
+using platform::WindowHandle;
+using platform::fake::FakeWindow;
+using platform::fake::kWsChild;
+
+constexpr std::int32_t kObjIdCaret = -8;
+
+// Public: the table's steps reach the desktop and the form through it.
+class LateWindowsTest : public ::testing::Test {
+public:
+    LateWindowsTest() {
+        dir_ = fs::temp_directory_path() /
+               ("pelnora-late-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(dir_);
+        f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+    }
+    ~LateWindowsTest() override {
+        form_.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
+    // The form made and created with these elements inside Rules.
+    ui::TmainForm& Start(const std::string& rules) {
+        std::ofstream(fs::path(File()), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules><Log>True</Log>" << rules
+            << "</Rules></root>\n";
+        f.system.SetFileStamp(File(), 1);
+        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
+        form_->FormCreate();
+        form_->Hook.InstallWinEventHook();
+        return *form_;
+    }
+    ui::TmainForm& form() { return *form_; }
+    std::string Log() {
+        form_->TimerTimer();  // flushes
+        return logFiles.Content((dir_ / "pelnora.log").wstring()).value_or("");
+    }
+
+    platform::fake::FakePlatform f;
+    platform::fake::FakeAppendFiles logFiles;
+    testing::FakeMainFormComponents parts;
+    watch::SlotTable slots;
+
+private:
+    fs::path dir_;
+    std::unique_ptr<ui::TmainForm> form_;
+};
+
+constexpr char kOn[] = "<LateWindows>True</LateWindows>";
+
+TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirstSign) {
+    struct Row {
+        const char* name;
+        std::string rules;
+        FakeWindow window;
+        // What the window's program does after its create events.
+        std::function<void(LateWindowsTest&, WindowHandle)> later;
+        bool maximized;
+        const char* logged;  // the outcome in the log, "" for none
+    };
+    const auto show = [](LateWindowsTest& t, WindowHandle h) {
+        t.f.desktop.Window(h)->visible = true;
+        t.f.desktop.Fire(kEventObjectShow, h, kObjIdWindow, kChildIdSelf);
+    };
+    const auto title = [](const wchar_t* text) {
+        return [text](LateWindowsTest& t, WindowHandle h) {
+            t.f.desktop.Window(h)->title = text;
+            t.f.desktop.Fire(kEventObjectNameChange, h, kObjIdWindow, kChildIdSelf);
+        };
+    };
+    const Row rows[] = {
+        {"hidden, then shown", kOn, {.visible = false}, show, true,
+         "maximize requested when shown"},
+        {"untitled, then titled", kOn, {.title = L""}, title(L"Report - Viewer"), true,
+         "maximize requested when titled"},
+        {"titled late, a Title rule leaves it alone",
+         std::string(kOn) + "<Rule><Title>* - Viewer</Title><Action>Ignore</Action></Rule>",
+         {.title = L""},
+         title(L"Report - Viewer"),
+         false,
+         "left alone: by rule 1 when titled"},
+        {"titled late, a Title rule maximizes it",
+         std::string(kOn) +
+             "<Default>Ignore</Default><Rule><Title>* - Viewer</Title><Action>Maximize</Action>"
+             "</Rule>",
+         {.title = L""},
+         title(L"Report - Viewer"),
+         true,
+         "maximize requested by rule 1 when titled"},
+        {"focus given to a control inside it", kOn, {.visible = false},
+         [](LateWindowsTest& t, WindowHandle h) {
+             t.f.desktop.Window(h)->visible = true;
+             const WindowHandle edit = t.f.desktop.AddWindow(
+                 {.parent = h, .style = kWsChild | platform::kWsVisible, .title = L""});
+             t.f.desktop.Fire(kEventObjectFocus, edit, kObjIdWindow, kChildIdSelf);
+         },
+         true, "maximize requested when focused"},
+        {"no event at all: the tick looks again", kOn, {.visible = false},
+         [](LateWindowsTest& t, WindowHandle h) { t.f.desktop.Window(h)->visible = true; }, true,
+         "maximize requested when looked at again"},
+        {"shown once its time is up", kOn, {.visible = false},
+         [&](LateWindowsTest& t, WindowHandle h) {
+             for (std::uint64_t i = 0; i <= watch::LateWindows::kWaitTicks + 1; ++i) {
+                 t.form().TimerTimer();
+             }
+             show(t, h);
+         },
+         false, ""},
+        // Not a sign of the window itself: the tick decides it.
+        {"a show event of an object inside it", kOn, {.visible = false},
+         [](LateWindowsTest& t, WindowHandle h) {
+             t.f.desktop.Window(h)->visible = true;
+             t.f.desktop.Fire(kEventObjectShow, h, kObjIdCaret, 0);
+         },
+         true, "maximize requested when looked at again"},
+        {"without a maximize box it never waits", kOn,
+         {.style = platform::kWsCaption, .visible = false}, show, false, ""},
+        {"the switch off", "", {.visible = false}, show, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::TmainForm& form = Start(row.rules);
+        const WindowHandle h = f.desktop.AddWindow(row.window);
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_FALSE(f.desktop.IsZoomed(h));
+        row.later(*this, h);
+        // Events first; where none came, the next tick.
+        if (!f.desktop.IsZoomed(h)) form.TimerTimer();
+        EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
+        const std::string log = Log();
+        if (*row.logged != '\0') {
+            EXPECT_NE(log.find(std::string("\t") + row.logged + "\r\n"), std::string::npos) << log;
+        }
+        EXPECT_EQ(form.Watcher.Late().Count(), 0u) << "still waiting";
+        f.desktop.DestroyWindow(h);
+    }
+}
+
+TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
+    ui::TmainForm& form = Start(kOn);
+    // Maximized once; a later title (a browser's tab switch) does nothing.
+    const WindowHandle browser = f.desktop.AddWindow({.title = L""});
+    f.desktop.Fire(kEventObjectCreate, browser);
+    f.desktop.Window(browser)->title = L"Page one";
+    f.desktop.Fire(kEventObjectNameChange, browser, kObjIdWindow, kChildIdSelf);
+    ASSERT_TRUE(f.desktop.IsZoomed(browser));
+    f.desktop.ShowWindow(browser, platform::fake::kSwRestore);
+    f.desktop.ClearCalls();
+    f.desktop.Window(browser)->title = L"Page two";
+    f.desktop.Fire(kEventObjectNameChange, browser, kObjIdWindow, kChildIdSelf);
+    form.TimerTimer();
+    EXPECT_TRUE(f.desktop.Calls().empty());
+
+    // 停止 while a window waits: it no longer does, also after resuming.
+    const WindowHandle hidden = f.desktop.AddWindow({.visible = false});
+    f.desktop.Fire(kEventObjectCreate, hidden);
+    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    form.Choose(ui::kStopItem);
+    EXPECT_EQ(form.Watcher.Late().Count(), 0u);
+    form.Choose(ui::kStopItem);
+    f.desktop.Window(hidden)->visible = true;
+    f.desktop.Fire(kEventObjectShow, hidden, kObjIdWindow, kChildIdSelf);
+    form.TimerTimer();
+    EXPECT_FALSE(f.desktop.IsZoomed(hidden));
+
+    // A waiting window that is destroyed leaves the list.
+    const WindowHandle gone = f.desktop.AddWindow({.visible = false});
+    f.desktop.Fire(kEventObjectCreate, gone);
+    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    f.desktop.DestroyWindow(gone);
+    f.desktop.Fire(platform::kEventObjectDestroy, gone);
+    EXPECT_EQ(form.Watcher.Late().Count(), 0u);
+}
+
+}  // namespace
+}  // namespace pelnora
