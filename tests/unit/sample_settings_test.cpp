@@ -2,6 +2,7 @@
 // loads with no error and pelnora starts as without a file, pelnora's own
 // saves keep its examples, and each example is a valid rule set once its
 // comment markers are deleted.
+#include <SampleSettingsFile.h>  // made by CMake from packaging/pelnora.sample.xml
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +15,6 @@
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
-#include "unit/SampleSettingsFile.h"
 #include "unit/UiFakes.h"
 #include "unit/settings_support.h"
 #include "watch/Rules.h"
