@@ -318,7 +318,13 @@ def main() -> int:
     parser.add_argument("--version", required=True)
     parser.add_argument("--epoch", type=int, required=True)
     parser.add_argument("--dist", type=Path, required=True)
-    package = Package(parser.parse_args())
+    args = parser.parse_args()
+    zip_path = args.dist / release.zip_name(args.version)
+    if not zip_path.is_file():
+        print(f"FAIL there is no {zip_path}")
+        print("package: 0 passed, 1 failed")
+        return 1
+    package = Package(args)
 
     passed = failed = 0
     for title, check in CHECKS:
