@@ -43,12 +43,13 @@ def user_part(readme: str) -> str:
 
 
 def _inline(text: str) -> str:
-    """Markdown's inline marks taken out, code spans kept literally."""
+    """Markdown's inline marks taken out; a code span is kept literally in
+    single quotes (as wide as the backticks, so tables stay aligned)."""
     out = []
     last = 0
     for m in _CODE_SPAN.finditer(text):
         out.append(_plain(text[last:m.start()]))
-        out.append(m.group(2))
+        out.append(f"'{m.group(2)}'")
         last = m.end()
     out.append(_plain(text[last:]))
     return "".join(out)
@@ -64,7 +65,7 @@ def _plain(text: str) -> str:
 
 def guide_text(readme: str) -> str:
     """The README's user part as plain text: headings underlined, pictures
-    left out, code blocks indented, inline marks removed."""
+    left out, code blocks indented, code spans quoted, links as their text."""
     out = []
     in_fence = False
     for line in user_part(readme).split("\n"):
