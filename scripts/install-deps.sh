@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libpugixml-dev libgtest-dev googletest libbenchmark-dev dpkg-dev
   wine wine64 xvfb x11-utils xdotool imagemagick fonts-noto-cjk python3 util-linux
+  python3-yaml python3-jsonschema python3-pefile
 )
 
 # apt-get source needs a deb-src entry for the suites the machine uses.

@@ -7,6 +7,9 @@
 # 4. the windows build's tests (unit and end-to-end) under Wine, in a harness
 #    session (private displays and Wine prefixes, see tests/harness/session)
 #    that is torn down however the run ends.
+# 5. the release package (scripts/package.sh, with its checks) and the same
+#    package made again in a second tree, which must give the same bytes
+#    (scripts/check-reproducible.sh); it counts as a test.
 # Exit status 0 only if both builds built and every test passed. Logs go to
 # build/test-logs/, screenshots of the end-to-end tests to
 # build/windows/tests/e2e/artifacts/.
@@ -53,6 +56,12 @@ else
   echo "test.sh: the Wine test session did not start" >&2
 fi
 
+step "release package, and again in a second tree"
+{ bash scripts/package.sh && bash scripts/check-reproducible.sh; } >"$logs/package.log" 2>&1
+package_rc=$?
+grep -E '^(FAIL|package:|second tree:|reproducible|NOT reproducible)' "$logs/package.log"
+echo "package exit status $package_rc (log: $logs/package.log)"
+
 step "summary"
 summarize() {
   local name="$1" log="$2" rc="$3"
@@ -67,8 +76,9 @@ summarize() {
 summarize "native" "$logs/native.log" "$native_rc"
 summarize "windows (Wine)" "$logs/windows.log" "$windows_rc"
 echo "fuzz: exit status $fuzz_rc"
+echo "package: exit status $package_rc"
 artifacts="$root/build/windows/tests/e2e/artifacts"
 [ -d "$artifacts" ] && echo "screenshots: $artifacts"
 echo "whole run: $((SECONDS - started)) s"
 
-((native_rc == 0 && fuzz_rc == 0 && windows_rc == 0)) || exit 1
+((native_rc == 0 && fuzz_rc == 0 && windows_rc == 0 && package_rc == 0)) || exit 1
