@@ -1,21 +1,25 @@
 // pelnora: start-up. One instance per logon session, the settings folder
-// prepared, the two forms created, then the message loop until Exit.
+// prepared, the two forms created, then the message loop until Exit. The
+// one command line switch, /autostart, is carried out before all that.
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <optional>
 #include <string>
 
 #include "common/ScopeExit.h"
 #include "platform/Platform.h"
+#include "platform/win32/CallerConsole.h"
+#include "platform/win32/Com.h"
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32StartupEntries.h"
 #include "platform/win32/Win32System.h"
 #include "ui/Application.h"
 #include "ui/main.h"
 #include "ui/win32/MainFormWindow.h"
 #include "ui/win32/MaxConfigFormWindow.h"
 #include "ui/win32/MessageErrorBox.h"
+#include "wintools/Autostart.h"
 #include "wintools/Quorvane.h"
 
 namespace {
@@ -23,24 +27,18 @@ namespace {
 constexpr wchar_t kAppName[] = L"pelnora";
 constexpr wchar_t kInstanceMutexName[] = L"pelnora/Quorvane";
 
-// COM on the GUI thread for as long as the forms live.
-class ComApartment {
-public:
-    ComApartment() : initialized_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (initialized_) ::CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool initialized_;
-};
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace pelnora;
+    // pelnora.exe /autostart on|elevated|off changes how pelnora starts
+    // with Windows and ends: first, so that it works while pelnora runs.
+    if (const auto autostart = wintools::ParseAutostartSwitch(win32::CommandLineArguments())) {
+        win32::Win32StartupEntries entries;
+        const wintools::AutostartResult result = wintools::RunAutostartSwitch(entries, *autostart);
+        win32::WriteLineForCaller(result.line);
+        return result.exitCode;
+    }
     win32::Win32Desktop desktop;
     win32::Win32System system;
     platform::Screen screen(desktop);
@@ -53,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const auto instanceMutex = system.CreateSingleInstanceMutex(kInstanceMutexName);
     if (!instanceMutex) return 0;
 
-    ComApartment com;
+    // COM on the GUI thread for as long as the forms live.
+    win32::ComApartment com;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
