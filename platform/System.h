@@ -59,6 +59,11 @@ public:
     // (TokenIntegrityLevel); Exited when the token cannot be had because
     // the process has ended (GetExitCodeProcess).
     virtual TokenIntegrity Integrity() = 0;
+    // QueryFullProcessImageNameW: the executable's path in drive-letter
+    // form. Unlike the identity's path it needs only this access, so it is
+    // read also for a program that runs as administrator. Nothing when it
+    // cannot be read.
+    virtual std::optional<std::wstring> ImagePath() = 0;
 };
 
 // OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION): the process, or null

@@ -1,5 +1,7 @@
 #include "wintools/Elevation.h"
 
+#include <utility>
+
 namespace pelnora::wintools {
 
 using platform::TokenIntegrity;
@@ -9,45 +11,49 @@ std::uint32_t Elevation::OwnLevel() {
     return *ownLevel_;
 }
 
-ChangeRights Elevation::ForWindow(platform::WindowHandle h) {
+ChangeAnswer Elevation::ForWindow(platform::WindowHandle h) {
     const std::uint32_t pid = system_.WindowProcessId(h);
-    if (pid == 0) return ChangeRights::CanChange;
+    if (pid == 0) return {};
     return ForProcess(pid);
 }
 
-ChangeRights Elevation::ForProcess(std::uint32_t pid) {
+ChangeAnswer Elevation::ForProcess(std::uint32_t pid) {
     const platform::LimitedOpen open = system_.OpenProcessLimited(pid);
     // Gone: nothing to refuse. Refused even this: a protected process or
     // one of the system, neither of which pelnora may change. Neither is
     // kept, having no creation time to key it.
-    if (!open.process) return open.refused ? ChangeRights::MayBeRefused : ChangeRights::CanChange;
+    if (!open.process) {
+        return {open.refused ? ChangeRights::MayBeRefused : ChangeRights::CanChange, {}};
+    }
 
     const std::uint64_t created = open.process->CreationTime();
     for (const Kept& kept : kept_) {
-        if (kept.pid == pid && kept.creationTime == created && created != 0) return kept.rights;
+        if (kept.pid == pid && kept.creationTime == created && created != 0) return kept.answer;
     }
 
     const TokenIntegrity token = open.process->Integrity();
-    if (token.kind == TokenIntegrity::Kind::Exited) return ChangeRights::CanChange;
-    const bool higher = token.kind == TokenIntegrity::Kind::Refused || token.level > OwnLevel();
-    const ChangeRights rights = higher ? ChangeRights::MayBeRefused : ChangeRights::CanChange;
-    if (created != 0) Keep({pid, created, rights});
-    return rights;
+    if (token.kind == TokenIntegrity::Kind::Exited) return {};
+    ChangeAnswer answer;
+    if (token.kind == TokenIntegrity::Kind::Refused || token.level > OwnLevel()) {
+        answer = {ChangeRights::MayBeRefused, open.process->ImagePath().value_or(L"")};
+    }
+    if (created != 0) Keep({pid, created, answer});
+    return answer;
 }
 
-void Elevation::Keep(const Kept& kept) {
+void Elevation::Keep(Kept kept) {
     // A process id used again replaces the ended process's answer.
     for (Kept& old : kept_) {
         if (old.pid == kept.pid) {
-            old = kept;
+            old = std::move(kept);
             return;
         }
     }
     if (kept_.size() < kKeptProcesses) {
-        kept_.push_back(kept);
+        kept_.push_back(std::move(kept));
         return;
     }
-    kept_[nextSlot_] = kept;
+    kept_[nextSlot_] = std::move(kept);
     nextSlot_ = (nextSlot_ + 1) % kKeptProcesses;
 }
 

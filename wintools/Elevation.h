@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Desktop.h"
@@ -24,6 +25,14 @@ enum class ChangeRights {
     MayBeRefused,  // a higher level, or a token pelnora may not read
 };
 
+struct ChangeAnswer {
+    ChangeRights rights = ChangeRights::CanChange;
+    // Only with MayBeRefused: the program's full path, for telling the user
+    // which program it is (the identity's path is empty for such a
+    // program); empty when it cannot be read either.
+    std::wstring program;
+};
+
 class Elevation {
 public:
     // At most this many processes are kept; the oldest answer goes first.
@@ -31,10 +40,10 @@ public:
 
     explicit Elevation(platform::System& system) : system_(system) {}
 
-    ChangeRights ForProcess(std::uint32_t pid);
+    ChangeAnswer ForProcess(std::uint32_t pid);
     // The window's process (GetWindowThreadProcessId); a window that is
     // gone can be changed, there being nothing to refuse.
-    ChangeRights ForWindow(platform::WindowHandle h);
+    ChangeAnswer ForWindow(platform::WindowHandle h);
 
     // Pelnora's own level, read at the first question: medium when it
     // cannot be read, as pelnora asks for no more (asInvoker).
@@ -44,9 +53,9 @@ private:
     struct Kept {
         std::uint32_t pid = 0;
         std::uint64_t creationTime = 0;
-        ChangeRights rights = ChangeRights::CanChange;
+        ChangeAnswer answer;
     };
-    void Keep(const Kept& kept);
+    void Keep(Kept kept);
 
     platform::System& system_;
     std::optional<std::uint32_t> ownLevel_;

@@ -54,6 +54,7 @@ public:
 
     std::uint64_t CreationTime() override { return system_.CreationTimeOf(pid_); }
     TokenIntegrity Integrity() override { return system_.TokenIntegrityOf(pid_); }
+    std::optional<std::wstring> ImagePath() override { return system_.FullImageNameOf(pid_); }
 
 private:
     FakeSystem& system_;
@@ -360,6 +361,13 @@ TokenIntegrity FakeSystem::TokenIntegrityOf(std::uint32_t pid) {
     if (p == nullptr || p->exited) return {TokenIntegrity::Kind::Exited};
     if (p->tokenRefused) return {TokenIntegrity::Kind::Refused};
     return {TokenIntegrity::Kind::Level, p->integrityLevel};
+}
+
+std::optional<std::wstring> FakeSystem::FullImageNameOf(std::uint32_t pid) {
+    ++counts_.fullImageName;
+    const FakeProcess* p = ProcessInfo(pid);
+    if (p == nullptr || p->exited || p->fullImageName.empty()) return std::nullopt;
+    return p->fullImageName;
 }
 
 std::optional<std::uint32_t> FakeSystem::OwnIntegrityLevel() {

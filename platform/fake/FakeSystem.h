@@ -30,6 +30,9 @@ struct FakeProcess {
     // With the id it names the process; 0: AddProcess gives a fresh one, so
     // adding a process again under its id is the id used again.
     std::uint64_t creationTime = 0;
+    // What QueryFullProcessImageNameW gives (drive-letter form); empty: it
+    // fails.
+    std::wstring fullImageName = {};
 };
 
 struct SystemCounts {
@@ -51,6 +54,7 @@ struct SystemCounts {
     int creationTime = 0;
     int tokenIntegrity = 0;  // Integrity() of an opened process
     int ownIntegrity = 0;
+    int fullImageName = 0;
 };
 
 // One GetDiskFreeSpaceExW probe: the root asked and the error mode in force.
@@ -159,6 +163,7 @@ public:
     std::optional<std::wstring> ImageFileNameOf(std::uint32_t pid);
     std::uint64_t CreationTimeOf(std::uint32_t pid);
     TokenIntegrity TokenIntegrityOf(std::uint32_t pid);
+    std::optional<std::wstring> FullImageNameOf(std::uint32_t pid);
     bool PsapiHasExport() const { return psapiHasExport_; }
 
     struct Live {

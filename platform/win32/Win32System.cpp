@@ -68,6 +68,16 @@ public:
         return {Kind::Refused};
     }
 
+    std::optional<std::wstring> ImagePath() override {
+        std::wstring path(32768, L'\0');
+        auto size = static_cast<DWORD>(path.size());
+        if (!::QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
+            return std::nullopt;
+        }
+        path.resize(size);
+        return path;
+    }
+
 private:
     UniqueHandle handle_;
 };

@@ -71,7 +71,7 @@ TEST(Elevation, AHigherLevelOrAnUnreadableTokenMayBeRefused) {
         f.system.SetOwnIntegrityLevel(row.own);
         if (row.process) f.system.AddProcess(kPid, *row.process);
         Elevation elevation(f.system);
-        EXPECT_EQ(elevation.ForProcess(kPid), row.expected);
+        EXPECT_EQ(elevation.ForProcess(kPid).rights, row.expected);
         EXPECT_EQ(f.system.LiveProcesses(), 0);  // every handle closed
     }
 }
@@ -81,11 +81,40 @@ TEST(Elevation, AWindowIsAskedByItsProcessAndAGoneWindowCanBeChanged) {
     f.system.AddProcess(kPid, At(kIntegrityHigh));
     const auto h = f.desktop.AddWindow({.processId = kPid});
     Elevation elevation(f.system);
-    EXPECT_EQ(elevation.ForWindow(h), ChangeRights::MayBeRefused);
+    EXPECT_EQ(elevation.ForWindow(h).rights, ChangeRights::MayBeRefused);
 
     f.system.ResetCounts();
-    EXPECT_EQ(elevation.ForWindow(0xDEAD0), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForWindow(0xDEAD0).rights, ChangeRights::CanChange);
     EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
+}
+
+TEST(Elevation, AProgramThatMayRefuseIsNamedByItsFullPath) {
+    constexpr wchar_t kPath[] = L"C:\\Windows\\regedit.exe";
+    struct Row {
+        const char* name;
+        FakeProcess process;
+        std::wstring program;
+        int pathReads;
+    };
+    const auto named = [&](FakeProcess p) {
+        p.fullImageName = kPath;
+        return p;
+    };
+    const Row rows[] = {
+        {"higher", named(At(kIntegrityHigh)), kPath, 1},
+        {"token refused", named(HighWith(&FakeProcess::tokenRefused)), kPath, 1},
+        {"higher, path unreadable", At(kIntegrityHigh), L"", 1},
+        {"equal: not read", named(At(kIntegrityMedium)), L"", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePlatform f;
+        f.system.AddProcess(kPid, row.process);
+        Elevation elevation(f.system);
+        EXPECT_EQ(elevation.ForProcess(kPid).program, row.program);
+        EXPECT_EQ(elevation.ForProcess(kPid).program, row.program);  // kept with the answer
+        EXPECT_EQ(f.system.Counts().fullImageName, row.pathReads);
+    }
 }
 
 class ElevationKept : public ::testing::Test {
@@ -103,12 +132,12 @@ protected:
 };
 
 TEST_F(ElevationKept, TheTokenIsReadOncePerProcessAndOwnLevelOnce) {
-    EXPECT_EQ(elevation.ForProcess(kPid), ChangeRights::MayBeRefused);
+    EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     EXPECT_EQ(TokenReads(), 1);
     // The same process (same id, same creation time): kept, even though
     // its level is not read again.
     f.system.ProcessInfo(kPid)->integrityLevel = kIntegrityLow;
-    EXPECT_EQ(elevation.ForProcess(kPid), ChangeRights::MayBeRefused);
+    EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     EXPECT_EQ(f.system.Counts().openProcessLimited, 1);
     EXPECT_EQ(f.system.Counts().creationTime, 1);
     EXPECT_EQ(TokenReads(), 0);
@@ -116,11 +145,11 @@ TEST_F(ElevationKept, TheTokenIsReadOncePerProcessAndOwnLevelOnce) {
 }
 
 TEST_F(ElevationKept, AnIdUsedAgainByANewProcessIsReadAgain) {
-    EXPECT_EQ(elevation.ForProcess(kPid), ChangeRights::MayBeRefused);
+    EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     f.system.AddProcess(kPid, At(kIntegrityMedium));  // new creation time
-    EXPECT_EQ(elevation.ForProcess(kPid), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::CanChange);
     EXPECT_EQ(TokenReads(), 2);
-    EXPECT_EQ(elevation.ForProcess(kPid), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::CanChange);
     EXPECT_EQ(TokenReads(), 0);
 }
 
@@ -142,8 +171,8 @@ TEST_F(ElevationKept, WhatWasNotReadIsNotKept) {
         f.system.AddProcess(kPid, row.process);
         if (row.creationTimeUnreadable) f.system.ProcessInfo(kPid)->creationTime = 0;
         TokenReads();
-        const ChangeRights first = fresh.ForProcess(kPid);
-        EXPECT_EQ(fresh.ForProcess(kPid), first);
+        const ChangeRights first = fresh.ForProcess(kPid).rights;
+        EXPECT_EQ(fresh.ForProcess(kPid).rights, first);
         EXPECT_EQ(TokenReads(), row.tokenReads);
     }
 }

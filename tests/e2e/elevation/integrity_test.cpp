@@ -41,13 +41,17 @@ TEST(IntegrityE2e, ARealWindowsProcessReportsALevelAndItsWindowCanBeChanged) {
     const TokenIntegrity token = open.process->Integrity();
     ASSERT_EQ(token.kind, TokenIntegrity::Kind::Level);
     EXPECT_TRUE(IsMandatoryLevel(token.level)) << std::hex << token.level;
+    const auto image = open.process->ImagePath();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(CompareStringOrdinal(image->c_str(), -1, TestWinPath().c_str(), -1, TRUE),
+              CSTR_EQUAL);
     RecordProperty("own_level", std::to_string(*own));
     RecordProperty("window_process_level", std::to_string(token.level));
 
     Elevation elevation(system);
-    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(other.Window())), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(other.Window())).rights, ChangeRights::CanChange);
     LocalWindow mine(WindowSpec().Title(L"integrity probe, own process").At(80, 80, 400, 300));
-    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(mine.Window())), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(mine.Window())).rights, ChangeRights::CanChange);
     other.Close();
 }
 
@@ -84,8 +88,8 @@ TEST(IntegrityE2e, AProcessThatEndedIsANegativeAnswer) {
         RecordProperty("ended_process", "still opens");
     }
     Elevation elevation(system);
-    EXPECT_EQ(elevation.ForProcess(pid), ChangeRights::CanChange);
-    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(window)), ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForProcess(pid).rights, ChangeRights::CanChange);
+    EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(window)).rights, ChangeRights::CanChange);
 }
 
 // Not a speed test: prints the cost of one look-up, for the record.
@@ -134,7 +138,7 @@ TEST(IntegrityE2e, CostOfALookUpFirstAndKept) {
         firstUs, keptUs, median(processId), median(open), median(openCreated), kRounds);
     RecordProperty("first_us", std::to_string(firstUs));
     RecordProperty("kept_us", std::to_string(keptUs));
-    EXPECT_EQ(warm.ForWindow(window), ChangeRights::CanChange);
+    EXPECT_EQ(warm.ForWindow(window).rights, ChangeRights::CanChange);
     other.Close();
 }
 
