@@ -86,6 +86,11 @@ TEST(Elevation, AWindowIsAskedByItsProcessAndAGoneWindowCanBeChanged) {
     f.system.ResetCounts();
     EXPECT_EQ(elevation.ForWindow(0xDEAD0).rights, ChangeRights::CanChange);
     EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
+
+    // The process ended while its window is still listed: the kept answer
+    // is not given for a process that no longer opens.
+    f.system.RemoveProcess(kPid);
+    EXPECT_EQ(elevation.ForWindow(h).rights, ChangeRights::CanChange);
 }
 
 TEST(Elevation, AProgramThatMayRefuseIsNamedByItsFullPath) {
