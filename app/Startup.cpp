@@ -2,13 +2,13 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <optional>
 #include <string>
 
 #include "common/ScopeExit.h"
 #include "platform/Platform.h"
+#include "platform/win32/Com.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32System.h"
 #include "ui/Application.h"
@@ -22,20 +22,6 @@ namespace {
 
 constexpr wchar_t kAppName[] = L"pelnora";
 constexpr wchar_t kInstanceMutexName[] = L"pelnora/Quorvane";
-
-// COM on the GUI thread for as long as the forms live.
-class ComApartment {
-public:
-    ComApartment() : initialized_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (initialized_) ::CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool initialized_;
-};
 
 }  // namespace
 
@@ -54,7 +40,8 @@ int RunPelnora(HINSTANCE instance, const StartupParts& parts) {
     const auto instanceMutex = system.CreateSingleInstanceMutex(kInstanceMutexName);
     if (!instanceMutex) return 0;
 
-    ComApartment com;
+    // COM on the GUI thread for as long as the forms live.
+    win32::ComApartment com;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 

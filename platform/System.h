@@ -28,6 +28,51 @@ public:
     virtual std::optional<std::wstring> ProcessImageFileName(Process& process) = 0;
 };
 
+// The integrity level a process's token carries: the last sub-authority
+// of its mandatory label (SECURITY_MANDATORY_*_RID).
+inline constexpr std::uint32_t kIntegrityLow = 0x1000;
+inline constexpr std::uint32_t kIntegrityMedium = 0x2000;
+inline constexpr std::uint32_t kIntegrityHigh = 0x3000;
+inline constexpr std::uint32_t kIntegritySystem = 0x4000;
+
+// What the token of an open process told.
+struct TokenIntegrity {
+    enum class Kind {
+        Level,    // read: level holds
+        Refused,  // the token could not be opened or read
+        Exited,   // the process ended since it was opened
+    };
+    Kind kind = Kind::Refused;
+    std::uint32_t level = 0;
+};
+
+// A process opened with PROCESS_QUERY_LIMITED_INFORMATION, which a program
+// may open for nearly every other; closed on drop.
+class LimitedProcess {
+public:
+    virtual ~LimitedProcess() = default;
+    // GetProcessTimes: when it was created (100 ns since 1601); with the
+    // process id it names one process, since ids are used again.
+    // 0 when it cannot be read.
+    virtual std::uint64_t CreationTime() = 0;
+    // OpenProcessToken(TOKEN_QUERY) and GetTokenInformation
+    // (TokenIntegrityLevel); Exited when the token cannot be had because
+    // the process has ended (GetExitCodeProcess).
+    virtual TokenIntegrity Integrity() = 0;
+    // QueryFullProcessImageNameW: the executable's path in drive-letter
+    // form. Unlike the identity's path it needs only this access, so it is
+    // read also for a program that runs as administrator. Nothing when it
+    // cannot be read.
+    virtual std::optional<std::wstring> ImagePath() = 0;
+};
+
+// OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION): the process, or null
+// with refused telling access denied from a process that is gone.
+struct LimitedOpen {
+    std::unique_ptr<LimitedProcess> process;
+    bool refused = false;
+};
+
 // A named kernel object held open until drop (the single-instance mutex).
 class NamedMutex {
 public:
@@ -70,6 +115,12 @@ public:
     // real file system's answer (GetFileAttributesExW on Windows, stat
     // elsewhere), so systems made for tests need not provide it.
     virtual std::optional<std::uint64_t> FileStamp(const std::wstring& path);
+
+    // OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid).
+    virtual LimitedOpen OpenProcessLimited(std::uint32_t pid) = 0;
+    // The integrity level of pelnora's own token; nothing when it cannot be
+    // read.
+    virtual std::optional<std::uint32_t> OwnIntegrityLevel() = 0;
 
     // SHGetFolderPathW(no owner, csidl, no token, SHGFP_TYPE_CURRENT):
     // the buffer's text up to its first NUL (empty when the shell fails).

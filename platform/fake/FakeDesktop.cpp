@@ -226,7 +226,7 @@ bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
 void FakeDesktop::Post(const WindowCall& call) {
     calls_.push_back(call);
     Entry* e = Find(call.window);
-    if (e == nullptr) return;
+    if (e == nullptr || e->window.refusesPosts) return;
     if (e->window.answering) {
         Apply(*e, call);
     } else {

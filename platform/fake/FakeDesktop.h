@@ -68,6 +68,9 @@ struct FakeWindow {
     // What IsHungAppWindow says: the system calls a program hung only once
     // it has not answered for some seconds.
     bool hung = false;
+    // Its program runs with higher rights than pelnora: the system drops
+    // the changes pelnora posts to it (recorded, never handled).
+    bool refusesPosts = false;
 };
 
 // One posted change (ShowWindowAsync or the asynchronous SetWindowPos), as

@@ -43,6 +43,25 @@ private:
     std::shared_ptr<FakeSystem::Live> live_;
 };
 
+class FakeLimitedProcess : public LimitedProcess {
+public:
+    FakeLimitedProcess(FakeSystem& system, std::uint32_t pid,
+                       std::shared_ptr<FakeSystem::Live> live)
+        : system_(system), pid_(pid), live_(std::move(live)) {
+        ++live_->processes;
+    }
+    ~FakeLimitedProcess() override { --live_->processes; }
+
+    std::uint64_t CreationTime() override { return system_.CreationTimeOf(pid_); }
+    TokenIntegrity Integrity() override { return system_.TokenIntegrityOf(pid_); }
+    std::optional<std::wstring> ImagePath() override { return system_.FullImageNameOf(pid_); }
+
+private:
+    FakeSystem& system_;
+    std::uint32_t pid_;
+    std::shared_ptr<FakeSystem::Live> live_;
+};
+
 class FakeLibrary : public Library {
 public:
     FakeLibrary(FakeSystem& system, std::shared_ptr<FakeSystem::Live> live)
@@ -320,6 +339,40 @@ std::unique_ptr<Process> FakeSystem::OpenProcess(std::uint32_t pid) {
     const FakeProcess* p = ProcessInfo(pid);
     if (pid == 0 || p == nullptr || p->accessDenied) return nullptr;
     return std::make_unique<FakeProcessHandle>(pid, live_);
+}
+
+LimitedOpen FakeSystem::OpenProcessLimited(std::uint32_t pid) {
+    ++counts_.openProcessLimited;
+    const FakeProcess* p = ProcessInfo(pid);
+    if (pid == 0 || p == nullptr) return {};
+    if (p->limitedRefused) return {nullptr, true};
+    return {std::make_unique<FakeLimitedProcess>(*this, pid, live_)};
+}
+
+std::uint64_t FakeSystem::CreationTimeOf(std::uint32_t pid) {
+    ++counts_.creationTime;
+    const FakeProcess* p = ProcessInfo(pid);
+    return p ? p->creationTime : 0;
+}
+
+TokenIntegrity FakeSystem::TokenIntegrityOf(std::uint32_t pid) {
+    ++counts_.tokenIntegrity;
+    const FakeProcess* p = ProcessInfo(pid);
+    if (p == nullptr || p->exited) return {TokenIntegrity::Kind::Exited};
+    if (p->tokenRefused) return {TokenIntegrity::Kind::Refused};
+    return {TokenIntegrity::Kind::Level, p->integrityLevel};
+}
+
+std::optional<std::wstring> FakeSystem::FullImageNameOf(std::uint32_t pid) {
+    ++counts_.fullImageName;
+    const FakeProcess* p = ProcessInfo(pid);
+    if (p == nullptr || p->exited || p->fullImageName.empty()) return std::nullopt;
+    return p->fullImageName;
+}
+
+std::optional<std::uint32_t> FakeSystem::OwnIntegrityLevel() {
+    ++counts_.ownIntegrity;
+    return ownLevel_;
 }
 
 std::optional<std::wstring> FakeSystem::ImageFileNameOf(std::uint32_t pid) {

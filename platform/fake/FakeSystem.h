@@ -17,11 +17,22 @@
 
 namespace pelnora::platform::fake {
 
-// A process as OpenProcess and GetProcessImageFileNameW see it.
+// A process as OpenProcess, GetProcessImageFileNameW and its token see it.
 struct FakeProcess {
     std::wstring imagePath;     // device form, e.g. L"\\Device\\HarddiskVolume1\\x\\app.exe"
-    bool accessDenied = false;  // OpenProcess refuses
-    bool exited = false;        // still opens, but the image path can no longer be read
+    bool accessDenied = false;  // OpenProcess with access 0x410 refuses
+    // Still opens, but neither the image path nor the token can be read any
+    // more: the process ended between the look-up of its id and the query.
+    bool exited = false;
+    std::uint32_t integrityLevel = kIntegrityMedium;  // its token's mandatory label
+    bool tokenRefused = false;    // OpenProcessToken refuses (another user's process)
+    bool limitedRefused = false;  // even PROCESS_QUERY_LIMITED_INFORMATION is refused
+    // With the id it names the process; 0: AddProcess gives a fresh one, so
+    // adding a process again under its id is the id used again.
+    std::uint64_t creationTime = 0;
+    // What QueryFullProcessImageNameW gives (drive-letter form); empty: it
+    // fails.
+    std::wstring fullImageName = {};
 };
 
 struct SystemCounts {
@@ -39,6 +50,11 @@ struct SystemCounts {
     int shellFolderPath = 0;
     int createDirectory = 0;
     int fileStamp = 0;
+    int openProcessLimited = 0;
+    int creationTime = 0;
+    int tokenIntegrity = 0;  // Integrity() of an opened process
+    int ownIntegrity = 0;
+    int fullImageName = 0;
 };
 
 // One GetDiskFreeSpaceExW probe: the root asked and the error mode in force.
@@ -62,8 +78,13 @@ public:
         AddProcess(pid, FakeProcess{std::move(imagePath)});
     }
     void AddProcess(std::uint32_t pid, FakeProcess process) {
+        if (process.creationTime == 0) process.creationTime = ++lastCreationTime_;
         processes_[pid] = std::move(process);
     }
+    // The process is gone: its id names none.
+    void RemoveProcess(std::uint32_t pid) { processes_.erase(pid); }
+    // Pelnora's own level; medium until set, nothing when it cannot be read.
+    void SetOwnIntegrityLevel(std::optional<std::uint32_t> level) { ownLevel_ = level; }
     // nullptr when no such process.
     FakeProcess* ProcessInfo(std::uint32_t pid);
     // L"C:\\windows\\system32" until set; empty makes GetSystemDirectoryW fail.
@@ -134,9 +155,15 @@ public:
     bool DirectoryExists(const std::wstring& path) override;
     bool MakeDirectory(const std::wstring& path) override;
     std::unique_ptr<NamedMutex> CreateSingleInstanceMutex(const std::wstring& name) override;
+    // Null for pid 0 and an unknown pid (gone), and for limitedRefused.
+    LimitedOpen OpenProcessLimited(std::uint32_t pid) override;
+    std::optional<std::uint32_t> OwnIntegrityLevel() override;
 
-    // Used by the fake's library object.
+    // Used by the fake's process and library objects.
     std::optional<std::wstring> ImageFileNameOf(std::uint32_t pid);
+    std::uint64_t CreationTimeOf(std::uint32_t pid);
+    TokenIntegrity TokenIntegrityOf(std::uint32_t pid);
+    std::optional<std::wstring> FullImageNameOf(std::uint32_t pid);
     bool PsapiHasExport() const { return psapiHasExport_; }
 
     struct Live {
@@ -173,6 +200,8 @@ private:
 
     FakeDesktop& desktop_;
     std::map<std::uint32_t, FakeProcess> processes_;
+    std::uint64_t lastCreationTime_ = 0;
+    std::optional<std::uint32_t> ownLevel_ = kIntegrityMedium;
     std::wstring systemFolder_ = L"C:\\windows\\system32";
     bool psapiLoads_ = true;
     bool psapiHasExport_ = true;

@@ -45,6 +45,11 @@ using UniqueMenu = Unique<HMENU, ::DestroyMenu>;
 using UniqueIcon = Unique<HICON, ::DestroyIcon>;
 using UniqueFont = Unique<HFONT, ::DeleteObject>;
 using UniqueWindow = Unique<HWND, ::DestroyWindow>;
+using UniqueRegKey = Unique<HKEY, ::RegCloseKey>;
+// Memory the system gave with LocalAlloc (ConvertSidToStringSidW,
+// CommandLineToArgvW).
+template <typename Pointer>
+using UniqueLocal = Unique<Pointer, ::LocalFree>;
 
 inline HWND ToHwnd(std::uintptr_t h) { return reinterpret_cast<HWND>(h); }
 inline std::uintptr_t FromHwnd(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }

@@ -7,6 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Token.h"
 
 namespace pelnora::win32 {
 
@@ -44,6 +45,41 @@ public:
 private:
     UniqueModule module_;
     GetProcessImageFileNameFn imageFileName_ = nullptr;
+};
+
+class Win32LimitedProcess final : public platform::LimitedProcess {
+public:
+    explicit Win32LimitedProcess(HANDLE h) : handle_(h) {}
+
+    std::uint64_t CreationTime() override {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!::GetProcessTimes(handle_.get(), &created, &exited, &kernel, &user)) return 0;
+        return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    }
+
+    platform::TokenIntegrity Integrity() override {
+        using Kind = platform::TokenIntegrity::Kind;
+        if (const auto level = ProcessIntegrityLevel(handle_.get())) return {Kind::Level, *level};
+        // A process that ended meanwhile has no token to give any more.
+        DWORD code = 0;
+        if (::GetExitCodeProcess(handle_.get(), &code) && code != STILL_ACTIVE) {
+            return {Kind::Exited};
+        }
+        return {Kind::Refused};
+    }
+
+    std::optional<std::wstring> ImagePath() override {
+        std::wstring path(32768, L'\0');
+        auto size = static_cast<DWORD>(path.size());
+        if (!::QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
+            return std::nullopt;
+        }
+        path.resize(size);
+        return path;
+    }
+
+private:
+    UniqueHandle handle_;
 };
 
 class Win32Mutex final : public platform::NamedMutex {
@@ -145,6 +181,16 @@ std::unique_ptr<platform::NamedMutex> Win32System::CreateSingleInstanceMutex(
     UniqueHandle created(::CreateMutexW(nullptr, FALSE, name.c_str()));
     if (!created || ::GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
     return std::make_unique<Win32Mutex>(created.release());
+}
+
+platform::LimitedOpen Win32System::OpenProcessLimited(std::uint32_t pid) {
+    HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!h) return {nullptr, ::GetLastError() == ERROR_ACCESS_DENIED};
+    return {std::make_unique<Win32LimitedProcess>(h)};
+}
+
+std::optional<std::uint32_t> Win32System::OwnIntegrityLevel() {
+    return ProcessIntegrityLevel(::GetCurrentProcess());
 }
 
 }  // namespace pelnora::win32

@@ -24,6 +24,8 @@ public:
     bool MakeDirectory(const std::wstring& path) override;
     std::unique_ptr<platform::NamedMutex> CreateSingleInstanceMutex(
         const std::wstring& name) override;
+    platform::LimitedOpen OpenProcessLimited(std::uint32_t pid) override;
+    std::optional<std::uint32_t> OwnIntegrityLevel() override;
 };
 
 }  // namespace pelnora::win32

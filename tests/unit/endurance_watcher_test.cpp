@@ -158,6 +158,12 @@ public:
         return Step(), real_.FindFirstFileName(path);
     }
     bool FileExists(const std::wstring& path) override { return Step(), real_.FileExists(path); }
+    platform::LimitedOpen OpenProcessLimited(std::uint32_t pid) override {
+        return Step(), real_.OpenProcessLimited(pid);
+    }
+    std::optional<std::uint32_t> OwnIntegrityLevel() override {
+        return Step(), real_.OwnIntegrityLevel();
+    }
     std::wstring ShellFolderPath(int csidl) override {
         return Step(), real_.ShellFolderPath(csidl);
     }

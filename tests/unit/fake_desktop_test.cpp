@@ -122,6 +122,26 @@ TEST(FakeDesktop, ShowAndMoveChangeTheWindowAsOnARealDesktop) {
                          }));
 }
 
+TEST(FakeDesktop, ChangesPostedToAWindowOfHigherRightsAreRecordedButDropped) {
+    FakeDesktop d;
+    d.AddMonitor({0, 0, 1280, 800});
+    const Rect rect{100, 100, 740, 580};
+    const auto h = d.AddWindow({.rect = rect, .refusesPosts = true});
+
+    d.ShowWindowAsync(h, kSwShowMaximized);
+    d.MoveWindowAsync(h, 0, 0, 300, 200);
+    EXPECT_FALSE(d.IsZoomed(h));
+    Rect r;
+    ASSERT_TRUE(d.WindowRect(h, r));
+    EXPECT_EQ(r, rect);
+    EXPECT_FALSE(d.ChangePending(h));  // dropped, not waiting
+    EXPECT_EQ(d.Calls(), (std::vector<WindowCall>{WindowCall::Show(h, kSwShowMaximized),
+                                                  WindowCall::Move(h, 0, 0, 300, 200)}));
+    // Its own program still changes it.
+    d.ShowWindow(h, kSwShowMaximized);
+    EXPECT_TRUE(d.IsZoomed(h));
+}
+
 TEST(FakeDesktop, MonitorsAttachAndDetachInAStableOrder) {
     FakeDesktop d;
     const auto a = d.AddMonitor({0, 0, 1280, 800});
