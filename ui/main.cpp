@@ -35,7 +35,8 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       TrayIcon(components.TrayIcon),
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
-      Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer),
+      Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer,
+              components.TrayIcon),
       Hook(platform.desktop, state_, Watcher.Late(), *this),
       window_(components.Window),
       settingsFile_(std::move(settingsFile)) {}

@@ -158,6 +158,7 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& 
     line += '\t';
     line += FormatOutcome(decision.outcome, decision.number);
     line += LateCauseText(decision.late);
+    if (decision.mayBeRefused) line += ", may be refused: the program runs as administrator";
     line += "\r\n";
     return line;
 }

@@ -80,6 +80,9 @@ struct Decision {
     Outcome outcome = Outcome::MaximizeRequested;
     int number = 0;  // slot, table row or rule, for the outcomes that take one
     LateCause late = LateCause::None;
+    // The window's program runs with higher rights than pelnora: Windows may
+    // refuse the request ("may be refused: the program runs as administrator").
+    bool mayBeRefused = false;
 };
 
 // One line of the log, CR LF included.

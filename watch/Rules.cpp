@@ -17,6 +17,7 @@ namespace {
 constexpr wchar_t kDefaultKey[] = L"Default";
 constexpr wchar_t kLogKey[] = L"Log";
 constexpr wchar_t kLateWindowsKey[] = L"LateWindows";
+constexpr wchar_t kNoticesKey[] = L"Notices";
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kExeKey[] = L"Exe";
 constexpr wchar_t kClassKey[] = L"Class";
@@ -56,6 +57,7 @@ public:
         bool seenDefault = false;
         bool seenLog = false;
         bool seenLateWindows = false;
+        bool seenNotices = false;
         const int count = FIni.ChildNodesCount(FRules);
         for (int i = 0; i < count; ++i) {
             const XMLNode child = FIni.ChildNodes(i, FRules);
@@ -75,6 +77,10 @@ public:
                 if (seenLateWindows) Fail("The rules" + FIn + " hold LateWindows twice", 0);
                 seenLateWindows = true;
                 set.lateWindows = ReadSwitch(kLateWindowsKey, "The LateWindows switch");
+            } else if (name == kNoticesKey) {
+                if (seenNotices) Fail("The rules" + FIn + " hold Notices twice", 0);
+                seenNotices = true;
+                set.notices = ReadSwitch(kNoticesKey, "The Notices switch", true);
             } else {
                 Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
             }
@@ -113,9 +119,9 @@ private:
         return *action;
     }
 
-    bool ReadSwitch(const wchar_t* key, const std::string& what) {
+    bool ReadSwitch(const wchar_t* key, const std::string& what, bool absent = false) {
         try {
-            return FIni.ReadBool(key, false, FRules);
+            return FIni.ReadBool(key, absent, FRules);
         } catch (const settings::ESettingsError& error) {
             Fail(what + " of the rules" + FIn + ": " + error.what(), 0);
         }

@@ -6,6 +6,7 @@
 //     <Default Type="10">Maximize</Default>      optional
 //     <Log Type="2">True</Log>                   optional, off when absent
 //     <LateWindows Type="2">True</LateWindows>   optional, off when absent
+//     <Notices Type="2">False</Notices>          optional, on when absent
 //     <Rule>
 //       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
 //       <Class Type="10">Notepad</Class>         optional, at least one
@@ -61,6 +62,8 @@ struct RuleSet {
     // Whether a window left alone only because it was hidden or untitled
     // is decided again once it may be ready.
     bool lateWindows = false;
+    // Whether a program pelnora may not change is told in a balloon.
+    bool notices = true;
     // Whether anything can change what happens to a window.
     bool Active() const { return !rules.empty() || defaultAction.has_value(); }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;

@@ -1,6 +1,7 @@
 #include "watch/Watcher.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
@@ -38,13 +39,15 @@ bool MayBeReadyLater(const WindowCheck& failed) {
 
 Watcher::Watcher(platform::Platform& platform, const Switches& switches, const SlotTable& slots,
                  const std::wstring& settingsFile, platform::AppendFiles& logFiles,
-                 platform::Timer& slotTimer)
+                 platform::Timer& slotTimer, platform::TrayIcon& notices)
     : memo_(platform.desktop),
       platform_{memo_, platform.screen, platform.system},
       switches_(switches),
       slots_(slots),
       slotTimer_(slotTimer),
-      rules_(platform_, logFiles, settingsFile) {}
+      notices_(notices),
+      rules_(platform_, logFiles, settingsFile),
+      elevation_(platform.system) {}
 
 void Watcher::WindowDestroyed(WindowHandle m) {
     rules_.Forget(m);
@@ -133,6 +136,10 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
     handled_.DropVanishedWhenGrown(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
     handled_.Add(h);
+    // Posted all the same: where Windows allows it (pelnora itself run as
+    // administrator) it works, and a wrong answer costs nothing.
+    const wintools::ChangeAnswer rights = elevation_.ForWindow(h);
+    decision.mayBeRefused = rights.rights == wintools::ChangeRights::MayBeRefused;
 
     const WindowHandle owner = wintools::GetApplicationOwnerWindow(platform_, h);
     if (wintools::IsNormalWindow(platform_, owner, true) &&
@@ -141,6 +148,7 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
     }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     Log(decision, OutcomeOf(rule), rule.rule);
+    if (decision.mayBeRefused) TellMayBeRefused(h, rights.program);
 
     if (!switches_.change || rule.action == RuleAction::MaximizeOnly) return;
     // The slot is that of the monitor of the maximized placement, so the
@@ -170,6 +178,22 @@ void Watcher::Log(Decision& decision, Outcome outcome, int number) {
 
 bool Watcher::MayPostTo(WindowHandle h) {
     return !platform_.desktop.IsHung(h) && !platform_.desktop.ChangePending(h);
+}
+
+void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
+    if (!rules_.Notices()) return;
+    // Named by its file name; where even that cannot be read, by its title.
+    std::wstring name = ExecutableFileName(program);
+    if (name.empty()) {
+        name = L"「" + wintools::CleanWindowString(platform_.desktop.WindowText(h)) + L"」";
+    }
+    std::wstring key = name;
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    if (!told_.insert(key).second) return;
+    notices_.ShowNotice(name +
+                        L" は管理者として実行されています。そのウィンドウを最大化するには、"
+                        L"pelnora も管理者として実行する必要があります。ログオン時に管理者として"
+                        L"起動するには、pelnora.exe /autostart elevated を実行してください。");
 }
 
 void Watcher::MoveToSlot(WindowHandle h) {

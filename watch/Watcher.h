@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,19 @@
 #include "watch/SlotTable.h"
 #include "watch/Switches.h"
 #include "watch/WindowRules.h"
+#include "wintools/Elevation.h"
 
 namespace pelnora::watch {
 
 class Watcher {
 public:
     // The switches and the slot table are read as they stand at each use;
-    // slotTimer ticks SlotTimerTick while a move waits. The decision log,
-    // when the rules switch it on, is written beside the settings file.
+    // slotTimer ticks SlotTimerTick while a move waits; notices shows what
+    // the user should know (a program pelnora may not change). The decision
+    // log, when the rules switch it on, is written beside the settings file.
     Watcher(platform::Platform& platform, const Switches& switches, const SlotTable& slots,
             const std::wstring& settingsFile, platform::AppendFiles& logFiles,
-            platform::Timer& slotTimer);
+            platform::Timer& slotTimer, platform::TrayIcon& notices);
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
@@ -99,6 +102,8 @@ private:
     // Posts the move of h to the slot of its monitor (and logs it).
     void MoveToSlot(platform::WindowHandle h);
     void WaitForSlot(platform::WindowHandle h);
+    // Tells once per program and session that it runs with higher rights.
+    void TellMayBeRefused(platform::WindowHandle h, const std::wstring& program);
     void DropSlotPending();
 
     // Every window question of one create event or tick asked once.
@@ -107,9 +112,14 @@ private:
     const Switches& switches_;
     const SlotTable& slots_;
     platform::Timer& slotTimer_;
+    platform::TrayIcon& notices_;
     WindowRules rules_;
     HandledSet handled_;
     LateWindows late_;
+    // Whether a window's program runs with higher rights, kept per process.
+    wintools::Elevation elevation_;
+    // The programs told about in this session, by lower-case file name.
+    std::unordered_set<std::wstring> told_;
     // The 500 ms timer's ticks so far: the clock of the waiting windows.
     std::uint64_t ticks_ = 0;
     std::vector<SlotPending> slotPending_;

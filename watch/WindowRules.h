@@ -33,6 +33,7 @@ public:
     bool Active() const { return book_.Rules().Active(); }
     bool Logging() const { return log_.Enabled(); }
     bool LateWindows() const { return book_.Rules().lateWindows; }
+    bool Notices() const { return book_.Rules().notices; }
     // How often the rules were read from the file.
     int Loads() const { return book_.Loads(); }
 

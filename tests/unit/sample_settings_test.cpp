@@ -43,8 +43,8 @@ struct StartedState {
     bool alwaysEnabled = false;
     bool rulesActive = false;
     bool logging = false;
-    std::array<bool, ui::SlotTable::kSlotCount> init{};
-    std::array<std::int32_t, ui::SlotTable::kSlotCount> left{}, top{}, width{}, height{};
+    std::array<bool, watch::SlotTable::kSlotCount> init{};
+    std::array<std::int32_t, watch::SlotTable::kSlotCount> left{}, top{}, width{}, height{};
     std::vector<std::wstring> errors;
     friend bool operator==(const StartedState&, const StartedState&) = default;
 };
@@ -63,37 +63,41 @@ struct Started {
         main = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, file);
         editor = std::make_unique<ui::TMaxConfigForm>(f.platform, editorWindow, slots, file);
         main->AttachEditor(editor.get());
-        ui::RunHandler(parts.ErrorBox, [&] { main->FormCreate(); });
-        ui::RunHandler(parts.ErrorBox, [&] { editor->FormCreate(); });
+        ui::RunHandler(errors, [&] { main->FormCreate(); });
+        ui::RunHandler(errors, [&] { editor->FormCreate(); });
     }
 
     StartedState State() const {
         StartedState s;
-        s.change = parts.PPChange.Checked();
-        s.always = parts.PPAlways.Checked();
-        s.alwaysEnabled = parts.PPAlways.Enabled();
-        s.rulesActive = main->Rules().Active();
-        s.logging = main->Rules().Logging();
+        s.change = main->PPChange.Checked();
+        s.always = main->PPAlways.Checked();
+        s.alwaysEnabled = main->PPAlways.Enabled();
+        s.rulesActive = main->Watcher.Rules().Active();
+        s.logging = main->Watcher.Rules().Logging();
         s.init = slots.FInit;
         s.left = slots.MLeft;
         s.top = slots.MTop;
         s.width = slots.MWidth;
         s.height = slots.MHeight;
-        s.errors = parts.ErrorBox.messages;
+        // The box's errors, then the balloons'.
+        s.errors = errors.messages;
+        s.errors.insert(s.errors.end(), parts.TrayIcon.notices.begin(),
+                        parts.TrayIcon.notices.end());
         return s;
     }
 
     // Exit as the tray menu's 終了 runs it, with the editor's close query too.
     void Exit() {
         bool canClose = false;
-        ui::RunHandler(parts.ErrorBox, [&] { editor->FormCloseQuery(canClose); });
-        ui::RunHandler(parts.ErrorBox, [&] { main->FormCloseQuery(canClose); });
+        ui::RunHandler(errors, [&] { editor->FormCloseQuery(canClose); });
+        ui::RunHandler(errors, [&] { main->FormCloseQuery(canClose); });
     }
 
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
+    testing::FakeErrorBox errors;
     testing::FakeEditorWindow editorWindow;
-    ui::SlotTable slots;
+    watch::SlotTable slots;
     std::unique_ptr<ui::TmainForm> main;
     std::unique_ptr<ui::TMaxConfigForm> editor;
 };
@@ -144,7 +148,7 @@ TEST_F(SampleSettingsTest, LoadsWithNoErrorAndStartsAsWithoutAFile) {
         EXPECT_EQ(started.State(), withoutFile);
         // The rules were read, and there are none: no Rules element at all
         // would give the same state without this.
-        EXPECT_EQ(started.main->Rules().Loads(), 1);
+        EXPECT_EQ(started.main->Watcher.Rules().Loads(), 1);
         EXPECT_EQ(watch::LoadRulesFile(FileName()), watch::RuleSet{});
         // Starting writes nothing: not the file, and no log beside it.
         EXPECT_EQ(FileBytes(), row.bytes);
@@ -157,7 +161,7 @@ TEST_F(SampleSettingsTest, PelnorasSavesAtExitKeepTheExamples) {
     {
         Started started(FileName());
         started.Exit();
-        ASSERT_TRUE(started.parts.ErrorBox.messages.empty());
+        ASSERT_TRUE(started.errors.messages.empty() && started.parts.TrayIcon.notices.empty());
     }
     const std::string saved = FileBytes();
     EXPECT_NE(saved.find("<Window>"), std::string::npos) << saved;
@@ -167,8 +171,8 @@ TEST_F(SampleSettingsTest, PelnorasSavesAtExitKeepTheExamples) {
 
     // And the saved file starts pelnora again with no error and no rules.
     const Started again(FileName());
-    EXPECT_TRUE(again.parts.ErrorBox.messages.empty());
-    EXPECT_FALSE(again.main->Rules().Active());
+    EXPECT_TRUE(again.errors.messages.empty() && again.parts.TrayIcon.notices.empty());
+    EXPECT_FALSE(again.main->Watcher.Rules().Active());
 }
 
 TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
@@ -183,9 +187,9 @@ TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
         SetFile(AsPackaged(uncommented));
 
         const Started started(FileName());
-        EXPECT_TRUE(started.parts.ErrorBox.messages.empty());
-        EXPECT_TRUE(started.main->Rules().Active());
-        EXPECT_FALSE(started.main->Rules().Logging());
+        EXPECT_TRUE(started.errors.messages.empty() && started.parts.TrayIcon.notices.empty());
+        EXPECT_TRUE(started.main->Watcher.Rules().Active());
+        EXPECT_FALSE(started.main->Watcher.Rules().Logging());
         EXPECT_FALSE(watch::LoadRulesFile(FileName()).rules.empty());
     }
 }

@@ -1,0 +1,138 @@
+// The windows of programs that run with higher rights than pelnora: still
+// asked to maximize, logged as a request that may be refused, and told
+// once per program in a balloon unless the rules turn notices off.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/fake/FakeAppendFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+
+namespace pelnora {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kEventObjectCreate;
+using platform::kIntegrityHigh;
+using platform::WindowHandle;
+using platform::fake::FakeProcess;
+
+constexpr std::uint32_t kRegedit = 11;
+constexpr std::uint32_t kRegeditAgain = 12;  // a second run of the same program
+constexpr std::uint32_t kOtherAdmin = 13;
+constexpr std::uint32_t kUnreadable = 14;  // another user's: its token cannot be read
+constexpr std::uint32_t kNotepad = 15;
+
+class ElevatedProgramsTest : public ::testing::Test {
+protected:
+    ElevatedProgramsTest() {
+        dir_ = fs::temp_directory_path() /
+               ("pelnora-elevated-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(dir_);
+        f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        const auto admin = [](const wchar_t* name) {
+            FakeProcess p{std::wstring(L"\\Device\\HarddiskVolume1\\Windows\\") + name};
+            p.integrityLevel = kIntegrityHigh;
+            p.fullImageName = std::wstring(L"C:\\Windows\\") + name;
+            return p;
+        };
+        f.system.AddProcess(kRegedit, admin(L"regedit.exe"));
+        f.system.AddProcess(kRegeditAgain, admin(L"REGEDIT.EXE"));
+        f.system.AddProcess(kOtherAdmin, admin(L"mmc.exe"));
+        FakeProcess unreadable{L"\\Device\\HarddiskVolume1\\Other\\tool.exe"};
+        unreadable.tokenRefused = true;
+        unreadable.fullImageName = L"C:\\Other\\tool.exe";
+        f.system.AddProcess(kUnreadable, unreadable);
+        f.system.AddProcess(kNotepad, L"\\Device\\HarddiskVolume1\\Windows\\notepad.exe");
+    }
+    ~ElevatedProgramsTest() override {
+        form_.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    ui::TmainForm& Start(const std::string& rules) {
+        std::ofstream(fs::path(File()), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules><Log>True</Log>" << rules
+            << "</Rules></root>\n";
+        f.system.SetFileStamp(File(), 1);
+        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
+        form_->FormCreate();
+        return *form_;
+    }
+    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
+    WindowHandle Open(std::uint32_t pid) {
+        const WindowHandle h = f.desktop.AddWindow({.title = L"A window", .processId = pid});
+        f.desktop.Fire(kEventObjectCreate, h);
+        return h;
+    }
+    std::string Log() {
+        form_->TimerTimer();
+        return logFiles.Content((dir_ / "pelnora.log").wstring()).value_or("");
+    }
+
+    platform::fake::FakePlatform f;
+    platform::fake::FakeAppendFiles logFiles;
+    testing::FakeMainFormComponents parts;
+    watch::SlotTable slots;
+
+private:
+    fs::path dir_;
+    std::unique_ptr<ui::TmainForm> form_;
+};
+
+TEST_F(ElevatedProgramsTest, AskedAllTheSameLoggedAndToldOncePerProgram) {
+    Start("");
+    for (const std::uint32_t pid : {kRegedit, kRegedit, kRegeditAgain, kOtherAdmin, kUnreadable}) {
+        SCOPED_TRACE(pid);
+        const WindowHandle h = Open(pid);
+        // The request goes out: where Windows allows it, it works.
+        EXPECT_TRUE(f.desktop.IsZoomed(h));
+    }
+    const std::wstring told = L" は管理者として実行されています。";
+    ASSERT_EQ(parts.TrayIcon.notices.size(), 3u);
+    EXPECT_EQ(parts.TrayIcon.notices[0].rfind(L"regedit.exe" + told, 0), 0u);
+    EXPECT_EQ(parts.TrayIcon.notices[1].rfind(L"mmc.exe" + told, 0), 0u);
+    EXPECT_EQ(parts.TrayIcon.notices[2].rfind(L"tool.exe" + told, 0), 0u);
+    EXPECT_NE(parts.TrayIcon.notices[0].find(L"pelnora.exe /autostart elevated"), std::wstring::npos);
+
+    // A program of the same rights is asked as usual, and nothing is told.
+    const WindowHandle plain = Open(kNotepad);
+    EXPECT_TRUE(f.desktop.IsZoomed(plain));
+    EXPECT_EQ(parts.TrayIcon.notices.size(), 3u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("\tregedit.exe\tmaximize requested, may be refused: the program runs as "
+                       "administrator\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\tnotepad.exe\tmaximize requested\r\n"), std::string::npos) << log;
+}
+
+TEST_F(ElevatedProgramsTest, NoticesOffTellsNothingButTheLogStillSays) {
+    Start("<Notices>False</Notices>");
+    const WindowHandle h = Open(kRegedit);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    EXPECT_TRUE(parts.TrayIcon.notices.empty());
+    EXPECT_NE(Log().find("may be refused: the program runs as administrator"), std::string::npos);
+}
+
+// The fake system refuses the post as Windows does across rights: the
+// window stays as it was, pelnora goes on with the next.
+TEST_F(ElevatedProgramsTest, ARefusedRequestLeavesTheWindowAndWatchingGoesOn) {
+    Start("");
+    const WindowHandle refused = f.desktop.AddWindow({.title = L"Admin", .processId = kRegedit});
+    f.desktop.Window(refused)->refusesPosts = true;
+    f.desktop.Fire(kEventObjectCreate, refused);
+    EXPECT_FALSE(f.desktop.IsZoomed(refused));
+    EXPECT_EQ(parts.TrayIcon.notices.size(), 1u);
+    EXPECT_TRUE(f.desktop.IsZoomed(Open(kNotepad)));
+}
+
+}  // namespace
+}  // namespace pelnora
