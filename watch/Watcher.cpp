@@ -136,10 +136,6 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
     handled_.DropVanishedWhenGrown(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
     handled_.Add(h);
-    // Posted all the same: where Windows allows it (pelnora itself run as
-    // administrator) it works, and a wrong answer costs nothing.
-    const wintools::ChangeAnswer rights = elevation_.ForWindow(h);
-    decision.mayBeRefused = rights.rights == wintools::ChangeRights::MayBeRefused;
 
     const WindowHandle owner = wintools::GetApplicationOwnerWindow(platform_, h);
     if (wintools::IsNormalWindow(platform_, owner, true) &&
@@ -147,6 +143,11 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+    // Asked after the request is on its way, so it costs the maximize no
+    // time. The request goes out whatever the answer: where Windows allows
+    // it (pelnora itself run as administrator) it works.
+    const wintools::ChangeAnswer rights = elevation_.ForWindow(h);
+    decision.mayBeRefused = rights.rights == wintools::ChangeRights::MayBeRefused;
     Log(decision, OutcomeOf(rule), rule.rule);
     if (decision.mayBeRefused) TellMayBeRefused(h, rights.program);
 

@@ -627,7 +627,9 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         EXPECT_EQ(!f.desktop.Calls().empty(), tickTarget) << "tick";
         form.PPChange.SetChecked(false);
         form.PPAlways.SetChecked(false);
-        if (!createAnswer) EXPECT_EQ(tickTarget, tickAnswer);
+        if (!createAnswer) {
+            EXPECT_EQ(tickTarget, tickAnswer);
+        }
 
         // The look-up runs only where a row naming an executable may match.
         if (!row.looksUpPath) {
