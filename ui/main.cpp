@@ -78,6 +78,14 @@ void TmainForm::AttachEditor(TMaxConfigForm* editor) {
 }
 
 void TmainForm::FormCloseQuery(bool& canClose) {
+    // Exit after a failed save ends without the switches (PPCloseClick).
+    if (!saveOnClose_) {
+        FlushLog();
+        canClose = true;
+        return;
+    }
+    // Set until the save is done: a failure leaves it for PPCloseClick.
+    closeSaveFailed_ = true;
     settings::TXMLIniFile ini(settingsFile_);
     ini.OpenNode(kTrayNode, true);
     ini.WriteBool(kChangeKey, PPChange.Checked());
@@ -86,6 +94,7 @@ void TmainForm::FormCloseQuery(bool& canClose) {
     // The rules' elements stay in the file as they were; the save is not
     // taken for a change of them.
     rules_.OwnSave([&] { ini.UpdateFile(); });
+    closeSaveFailed_ = false;
     FlushLog();
     canClose = true;
 }
@@ -113,7 +122,15 @@ void TmainForm::PPConfigClick() {
     if (editor_ != nullptr) editor_->ShowModal();
 }
 
-void TmainForm::PPCloseClick() { window_.Close(); }
+void TmainForm::PPCloseClick() {
+    window_.Close();
+    // The save failed and its error was shown; Exit ends all the same,
+    // without the switches, rather than leave only the Task Manager.
+    if (closeSaveFailed_) {
+        saveOnClose_ = false;
+        window_.Close();
+    }
+}
 
 void TmainForm::TimerTimer() noexcept {
     // A failed tick reports nothing; the next one starts afresh.

@@ -118,6 +118,10 @@ private:
     std::wstring settingsFile_;
     WindowRules rules_;
     TMaxConfigForm* editor_ = nullptr;
+    // Exit over a settings file that cannot be saved: the error is shown
+    // once, then the form closes without saving.
+    bool saveOnClose_ = true;
+    bool closeSaveFailed_ = false;
 };
 
 // The settings file in the settings folder (which ends in a backslash).

@@ -1,7 +1,8 @@
 // pelnora.exe under windows and processes that come and go faster than it
 // can look at them, and under a settings file that turns to garbage while it
 // runs: it never crashes, keeps answering and watching, holds no more
-// handles than before, and never writes over a file it cannot read.
+// handles than before, never writes over a file it cannot read, and still
+// ends when asked.
 #include <gtest/gtest.h>
 
 #include <winternl.h>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
 #include "ui/win32/CommandIds.h"
 
@@ -144,7 +144,7 @@ std::wstring TextOf(HWND w) {
     return text;
 }
 
-TEST_F(EnduranceE2e, AGarbledSettingsFileIsNeverOverwrittenAndNoSwitchIsLost) {
+TEST_F(EnduranceE2e, ExitOverAGarbledSettingsFileShowsTheErrorOnceAndEndsWithoutWritingIt) {
     Pelnora pelnora = Pelnora::Start();
     const HWND main = pelnora.MainWindow();
     // Custom size and always mode on, as the menu switches them.
@@ -157,28 +157,19 @@ TEST_F(EnduranceE2e, AGarbledSettingsFileIsNeverOverwrittenAndNoSwitchIsLost) {
     WriteFileBytes(SettingsFile(), garbage);
 
     // Exit from the menu: the save cannot read the file, so the standard
-    // error box comes up and pelnora goes on.
+    // error box comes up, once.
     PostMessageW(main, WM_COMMAND, win32::kCmdClose, 0);
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = ErrorBoxOf(pelnora.ProcessId())) != nullptr; }));
     EXPECT_EQ(TextOf(box), L"pelnora");
     EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return ErrorBoxOf(pelnora.ProcessId()) == nullptr; }));
 
-    ASSERT_TRUE(pelnora.GetProcess().Running());
-    EXPECT_TRUE(Answers(main));
-    EXPECT_TRUE(MaximizesANewWindow(L"after the failed exit"));
-    EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage) << "a file it cannot read is never written";
-
-    // Once the file is readable again, the exit saves both switches as they are.
-    DeleteFileW(SettingsFile().c_str());
-    PostMessageW(main, WM_COMMAND, win32::kCmdClose, 0);
+    // Then pelnora ends, without the switches: a file it cannot read is
+    // never written.
     EXPECT_EQ(pelnora.GetProcess().WaitForExit(), 0u);
-    settings::TXMLIniFile ini(SettingsFile());
-    ini.OpenNode(L"/Tray", true);
-    EXPECT_TRUE(ini.ReadBool(L"Change", false));
-    EXPECT_TRUE(ini.ReadBool(L"Always", false));
+    EXPECT_EQ(ErrorBoxOf(pelnora.ProcessId()), nullptr);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage) << "a file it cannot read is never written";
 }
 
 }  // namespace
