@@ -495,6 +495,13 @@ std::string DomDocument::SaveToString() const {
 
 void DomDocument::SaveToFile() {
     const std::string bytes = SaveToString();
+    // The saved layout (one element a line, tabs) can make a file grow past
+    // what loading accepts; such a file would lock its user out at the next
+    // start.
+    if (bytes.size() > kMaxFileBytes)
+        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +
+                         ": it would be larger than " + std::to_string(kMaxFileBytes) +
+                         " bytes, more than pelnora reads");
     const platform::FileOutcome outcome = platform::ReplaceFileAtomically(FFileName, bytes);
     if (!outcome.ok)
         throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +

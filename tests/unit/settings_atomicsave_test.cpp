@@ -75,6 +75,27 @@ TEST_F(AtomicSaveTest, FailedSaveLeavesTheObjectUsableWithTheMarkSet) {
     EXPECT_EQ(reloaded.ReadInteger(L"Left0", 0), 7);
 }
 
+// A document whose saved form would pass the size the loader accepts is
+// refused like any failed save: pelnora must never write a file that it
+// would then refuse to read. A raw ">" in a text is saved as "&gt;", so
+// this file of a quarter of the size grows past it.
+TEST_F(AtomicSaveTest, SaveThatWouldExceedTheReadableSizeIsRefusedAndKeepsTheOldFile) {
+    SetDocument("<root><Big>" + std::string(DomDocument::kMaxFileBytes / 4, '>') + "</Big></root>");
+    const std::string before = FileBytes();
+    TXMLIniFile ini(FileName());
+    ini.WriteInteger(L"Left0", 7);
+    try {
+        ini.UpdateFile();
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_TRUE(HasText(e.what(), "pelnora.xml"));
+        EXPECT_TRUE(HasText(e.what(), std::to_string(DomDocument::kMaxFileBytes)));
+    }
+    EXPECT_TRUE(FileBytes() == before);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"pelnora.xml"});
+    EXPECT_TRUE(ini.XMLDocument()->Modified());
+}
+
 TEST_F(AtomicSaveTest, CreationOfANewFileIsAtomicToo) {
     std::filesystem::remove(file_);
     platform::SetBeforeReplaceHook([](const std::wstring&) { throw SimulatedCrash(); });
