@@ -199,8 +199,19 @@ std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
 
 RuleSet ReadRules(TXMLIniFile& ini, std::size_t maxRules) {
     // Looked up under the root, not opened, so the current node stays.
-    if (!ini.NodeExists(std::wstring(L"/") + kRulesNode)) return {};
-    return RulesReader(ini, ini.ChildNodeByName(kRulesNode, ini.RootNode()), maxRules).Read();
+    XMLNode rules;
+    for (XMLNode child = ini.RootNode().FirstChild(); child; child = child.NextSibling()) {
+        if (child.Kind() != XMLNodeKind::Element || child.NodeName() != kRulesNode) continue;
+        // The rules of a second one would be silently ignored.
+        if (rules) {
+            throw ERuleError("The settings file" + QuotedFileName(ini) +
+                                 " holds a second Rules element; all rules belong in the first",
+                             0);
+        }
+        rules = child;
+    }
+    if (!rules) return {};
+    return RulesReader(ini, rules, maxRules).Read();
 }
 
 RuleSet LoadRulesFile(const std::wstring& fileName) {

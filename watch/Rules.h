@@ -85,7 +85,8 @@ inline constexpr std::size_t kMaxRules = 10000;
 // The rules of an open settings file, in one walk over the Rules
 // element's children: time linear in the file. Creates nothing and leaves
 // the current node as it is; no Rules element means no rules. ERuleError
-// for anything broken and for more than maxRules rules.
+// for anything broken, a second Rules element, and more than maxRules
+// rules.
 RuleSet ReadRules(settings::TXMLIniFile& ini, std::size_t maxRules = kMaxRules);
 // The rules of the file; no file means no rules (and no file is made).
 // Raises what TXMLIniFile raises for an unreadable file, and ERuleError.

@@ -191,6 +191,8 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
         {"<Log>1</Log><Log>0</Log>", 0, "The rules in the settings file \"%F\" hold Log twice"},
         {"%OK<Rul><Exe>a.exe</Exe><Action>Ignore</Action></Rul>", 0,
          "The rules in the settings file \"%F\" hold the unknown element \"Rul\""},
+        // Not silently ignored: its rules would be, too.
+        {"%OK</Rules><Rules>%OK", 0, "The settings file \"%F\" holds a second Rules element"},
     };
     const std::string file = pelnora::WideToUtf8Lossy(FileName());
     for (const Row& row : rows) {
