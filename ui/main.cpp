@@ -333,7 +333,7 @@ void TmainForm::MoveToSlot(WindowHandle h) {
     platform::Bounds slot;
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     // A monitor beyond the table's slots has no custom size.
-    if (!slots_.Slot(index, slot)) return;
+    if (!slots_.Slot(platform_.screen, index, slot)) return;
     platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
     // Numbered as the editor's caption numbers monitors.
     watch::Decision decision;
