@@ -66,6 +66,10 @@ bool IsTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstrin
 // The executable path of the window's process as the identity step takes
 // it: in long form when the file exists on a ready drive.
 std::wstring WindowExecutablePath(Platform& p, WindowHandle h);
+// The same path however long (the identity step's reading is empty beyond
+// 260 characters), for the rules: QueryFullProcessImageNameW, in long form
+// when the file exists on a ready drive; empty when it cannot be read.
+std::wstring WholeExecutablePath(Platform& p, WindowHandle h);
 
 // The answer of IsTargetWindow for callers that use none of its texts: the
 // executable path, the dear part, is looked up only when a row of the
