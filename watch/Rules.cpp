@@ -45,7 +45,12 @@ std::string QuotedText(std::wstring_view text) {
 // for a document without a file.
 std::string QuotedFileName(TXMLIniFile& ini) {
     const std::wstring& fileName = ini.XMLDocument()->FileName();
-    return fileName.empty() ? std::string() : " " + Quoted(fileName);
+    std::string quoted;
+    if (!fileName.empty()) {
+        quoted = " ";
+        quoted += Quoted(fileName);
+    }
+    return quoted;
 }
 
 // Reads one Rules element; every message says where, as the settings
