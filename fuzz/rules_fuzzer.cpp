@@ -48,8 +48,8 @@ void CheckRules(const watch::RuleSet& set, std::size_t bound) {
         if (!rule.exe && !rule.className && !rule.title) Broken("a rule without a field was read");
         // Each pattern matches itself, so this window matches rule i.
         auto exe = watch::LazyExecutableName::Known(rule.exe.value_or(L""));
-        const watch::RuleDecision decision = watch::DecideByRules(
-            set, rule.title.value_or(L""), rule.className.value_or(L""), exe);
+        const watch::RuleDecision decision =
+            watch::DecideByRules(set, rule.title.value_or(L""), rule.className.value_or(L""), exe);
         if (decision.rule < 1 || static_cast<std::size_t>(decision.rule) > i + 1)
             Broken("a window with a rule's own patterns is not decided by it or an earlier rule");
     }
@@ -66,13 +66,13 @@ void FuzzRules(std::string_view bytes) {
     try {
         settings::TXMLIniFile ini(FileName());
         CheckRules(watch::ReadRules(ini, kSmallBound), kSmallBound);
-    } catch (const settings::ESettingsError&) {
-    }
+    } catch (const settings::ESettingsError&) {}
 }
 
 std::wstring Folded(std::wstring_view text) {
     std::wstring out;
-    for (const wchar_t c : text) out += static_cast<wchar_t>(watch::FoldCase(static_cast<char32_t>(c)));
+    for (const wchar_t c : text)
+        out += static_cast<wchar_t>(watch::FoldCase(static_cast<char32_t>(c)));
     return out;
 }
 
@@ -89,8 +89,8 @@ bool ReferenceMatch(std::wstring_view pattern, std::wstring_view text) {
     for (const wchar_t c : p) {
         next[0] = c == L'*' && row[0];
         for (std::size_t j = 1; j <= t.size(); ++j) {
-            next[j] = c == L'*' ? (row[j] || next[j - 1])
-                                : (row[j - 1] && (c == L'?' || c == t[j - 1]));
+            next[j] =
+                c == L'*' ? (row[j] || next[j - 1]) : (row[j - 1] && (c == L'?' || c == t[j - 1]));
         }
         row.swap(next);
     }
@@ -139,7 +139,8 @@ std::string Unescape(std::string_view escaped) {
         } else if (kind == 'x' || kind == 'u') {
             const std::size_t digits = kind == 'x' ? 2 : 4;
             const std::string hex(escaped.substr(i + 1, digits));
-            if (hex.size() != digits || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            if (hex.size() != digits ||
+                hex.find_first_not_of("0123456789ABCDEF") != std::string::npos)
                 Broken("a malformed escape");
             AppendUtf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
             i += digits;

@@ -28,8 +28,7 @@ std::optional<std::uint32_t> TakeNumber(std::wstring_view& text) {
 
 }  // namespace
 
-std::wstring TemporaryFileName(const std::wstring& path, std::uint32_t processId,
-                               unsigned count) {
+std::wstring TemporaryFileName(const std::wstring& path, std::uint32_t processId, unsigned count) {
     return path + std::wstring(kBefore) + std::to_wstring(processId) + L"-" +
            std::to_wstring(count) + std::wstring(kAfter);
 }

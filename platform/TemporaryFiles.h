@@ -12,8 +12,7 @@
 namespace pelnora::platform {
 
 // path + ".~PID-COUNT.tmp".
-std::wstring TemporaryFileName(const std::wstring& path, std::uint32_t processId,
-                               unsigned count);
+std::wstring TemporaryFileName(const std::wstring& path, std::uint32_t processId, unsigned count);
 
 // The process id in the name of a temporary file of the file named
 // fileName (both names without their folder), or nothing when name is no

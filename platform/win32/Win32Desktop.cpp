@@ -88,12 +88,14 @@ std::wstring Win32Desktop::WholeWindowText(WindowHandle h) {
     std::vector<wchar_t> buffer(512);
     for (;;) {
         std::fill(buffer.begin(), buffer.end(), L'\0');
-        const int read = ::GetWindowTextW(ToHwnd(h), buffer.data(), static_cast<int>(buffer.size()));
+        const int read =
+            ::GetWindowTextW(ToHwnd(h), buffer.data(), static_cast<int>(buffer.size()));
         if (read < static_cast<int>(buffer.size()) - 1 ||
             buffer.size() >= static_cast<std::size_t>(platform::kWholeTextChars)) {
             return TextFromBuffer(buffer.data());
         }
-        buffer.resize(std::min(buffer.size() * 2, static_cast<std::size_t>(platform::kWholeTextChars)));
+        buffer.resize(
+            std::min(buffer.size() * 2, static_cast<std::size_t>(platform::kWholeTextChars)));
     }
 }
 

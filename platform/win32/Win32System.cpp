@@ -88,7 +88,8 @@ std::optional<std::wstring> Win32System::FullProcessImageName(platform::Process&
     const HANDLE h = static_cast<Win32Process&>(process).get();
     // Most paths fit the first buffer; a longer one is asked for again in a
     // buffer twice as large, up to the longest path there is.
-    for (DWORD chars = kPathChars + 1;; chars = std::min<DWORD>(chars * 2, platform::kLongPathChars)) {
+    for (DWORD chars = kPathChars + 1;;
+         chars = std::min<DWORD>(chars * 2, platform::kLongPathChars)) {
         std::vector<wchar_t> buffer(chars, L'\0');
         DWORD size = chars;
         if (::QueryFullProcessImageNameW(h, 0, buffer.data(), &size)) {

@@ -161,8 +161,7 @@ TEST_F(MainFormRulesTest, LongTitlesAndLongPathsReachTheRulesAndTheLogWhole) {
     f.system.AddFile(L"C:\\" + deep + L"\\probe.exe");
     f.system.AddProcess(kDeepPid, L"\\Device\\HarddiskVolume1\\" + deep + L"\\probe.exe");
     f.system.AddFile(L"C:\\" + deep + L"\\explorer.exe");
-    f.system.AddProcess(kDeepPid + 1,
-                        L"\\Device\\HarddiskVolume1\\" + deep + L"\\explorer.exe");
+    f.system.AddProcess(kDeepPid + 1, L"\\Device\\HarddiskVolume1\\" + deep + L"\\explorer.exe");
     const std::wstring firefox = L" - Mozilla Firefox";
     const std::wstring title248 = std::wstring(248 - firefox.size(), L'p') + firefox;
     const std::wstring title300 = std::wstring(300 - firefox.size(), L'p') + firefox;

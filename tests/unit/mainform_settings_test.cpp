@@ -211,8 +211,8 @@ TEST_F(MainFormSettingsTest, ExitOverAFileThatCannotBeSavedShowsTheErrorOnceAndE
         bool closed = false;
         parts.Window.onClose = [&] {
             bool canClose = true;
-            closed = ui::RunHandler(parts.ErrorBox, [&] { form.FormCloseQuery(canClose); }) &&
-                     canClose;
+            closed =
+                ui::RunHandler(parts.ErrorBox, [&] { form.FormCloseQuery(canClose); }) && canClose;
         };
         form.PPCloseClick();
         EXPECT_TRUE(closed);

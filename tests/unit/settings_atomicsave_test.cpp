@@ -157,7 +157,7 @@ TEST_F(AtomicSaveTest, SaveRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
                                             "pelnora.xml.~" + gone + "-27.tmp"};
     const std::vector<std::string> kept = {
         "pelnora.xml.~" + own + "-1.tmp", "other.xml.~" + gone + "-1.tmp",
-        "pelnora.xml.~" + gone + ".tmp",  "pelnora.xml.~" + gone + "-1.tmp.old",
+        "pelnora.xml.~" + gone + ".tmp", "pelnora.xml.~" + gone + "-1.tmp.old",
         "pelnora.xml.~x" + gone + "-1.tmp"};
     for (const auto& name : stale) WriteBytes(folder_ / name, "<root/>");
     for (const auto& name : kept) WriteBytes(folder_ / name, "<root/>");

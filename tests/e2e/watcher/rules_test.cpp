@@ -85,9 +85,9 @@ TEST_F(RulesE2e, OneProgramWithoutTheCustomSizeWhileAnotherGoesToItsSlot) {
 // A browser's page title easily passes the 259 characters of the window
 // tests' reading: a rule by its ending must see the whole title.
 TEST_F(RulesE2e, ATitleRuleSeesTheEndOfALongTitle) {
-    WriteSettingsText(Settings(
-        "", "<Rules>" + Rule("<Title>* - Mozilla Firefox</Title><Action>Ignore</Action>") +
-                "</Rules>"));
+    WriteSettingsText(
+        Settings("", "<Rules>" + Rule("<Title>* - Mozilla Firefox</Title><Action>Ignore</Action>") +
+                         "</Rules>"));
     Pelnora pelnora = Pelnora::Start();
     const std::wstring ending = L" - Mozilla Firefox";
     TestWin page = TestWin::Start(
