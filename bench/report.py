@@ -141,7 +141,8 @@ def native_rows(t, results):
     for b in data.get("benchmarks", []):
         if b.get("run_type") != "aggregate":
             continue
-        agg.setdefault(b["run_name"], {})[b["aggregate_name"]] = b["cpu_time"]
+        ns = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(b.get("time_unit", "ns"), 1)
+        agg.setdefault(b["run_name"], {})[b["aggregate_name"]] = b["cpu_time"] * ns
     base = agg.get("BM_Baseline_EmptyCallback", {}).get("median")
     names = [
         ("BM_WinEventProc_IgnoredEvent", "native_ignored_event", "native ns: WinEventProc, event that does not act"),
@@ -158,6 +159,17 @@ def native_rows(t, results):
     for run, rid, label in names:
         a = agg.get(run, {})
         t.add(rid, label, a.get("median"), a.get("p95"), base, digits=2)
+    # Reading the rules: the time per rule of a file of 100,000 against that
+    # of a file of 1,000, read in the same run. Linear reading keeps them
+    # alike; reading each rule from the first (as before) made it 100x.
+    def per_rule_us(run, n):
+        v = agg.get(run, {}).get("median")
+        return None if v is None else v / n / 1e3
+    small = per_rule_us("BM_ReadRules/1000", 1000)
+    large = per_rule_us("BM_ReadRules/100000", 100000)
+    ratio = large / small if small and large is not None else None
+    t.target("native_read_rules", "native µs per rule: reading a rules file of 100,000 rules, vs 1,000",
+             large, None, small, ratio, "x", "<=", 3, ratio=ratio, digits=2)
 
 
 def halves(results, what, kind, i):

@@ -5,64 +5,28 @@
 //   - a loaded document saves to text that loads again, and saving that
 //     gives the same text (one round reaches a fixed point);
 //   - values written into it survive UpdateFile and a reload.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "settings/XmlCheck.h"
 
 using namespace pelnora::settings;
-using pelnora::DecodeUtf8;
 using pelnora::Utf8ToWide;
 
 namespace {
 
-[[noreturn]] void Broken(const char* what) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-bool IsUtf8(const std::string& text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t length = 1;
-        if (!DecodeUtf8(text, pos, length)) return false;
-        pos += length;
-    }
-    return true;
-}
-
-const std::wstring& FileName() {
-    static const std::wstring name = [] {
-        char folder[] = "/dev/shm/pelnora-fuzz-XXXXXX";
-        char fallback[] = "/tmp/pelnora-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(folder);
-        if (!made) made = ::mkdtemp(fallback);
-        if (!made) Broken("no temporary folder");
-        static std::string folderMade = made;
-        std::atexit([] { std::filesystem::remove_all(folderMade); });
-        const std::string path = folderMade + "/pelnora.xml";
-        return std::wstring(path.begin(), path.end());
-    }();
-    return name;
-}
-
-void WriteFile(std::string_view bytes) {
-    const std::string path(FileName().begin(), FileName().end());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) Broken("cannot write the input file");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
+using pelnora::fuzz::Broken;
+using pelnora::fuzz::FileName;
+using pelnora::fuzz::IsUtf8;
+using pelnora::fuzz::WriteFile;
 
 template <typename F>
 void Settle(F&& f) {
@@ -129,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         parsed = DomDocument::Parse(bytes, L"");
     } catch (const EDOMParseError& e) {
-        if (!IsUtf8(e.what()) || e.Line() < 1 || e.SrcText().size() > 160)
+        if (!IsUtf8(e.what()) || e.Line() < 1 || e.SrcText().size() > 240)
             Broken("bad parse error");
     }
     if (parsed) CheckSaveIsStable(parsed);

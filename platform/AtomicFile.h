@@ -30,7 +30,9 @@ bool FileExists(const std::wstring& path);
 // Writes bytes to a new temporary file in the folder of path, flushes it to
 // the disk and then puts it in place of path in one step, so that the file
 // is at every moment either the old or the new content. On failure the
-// temporary file is removed and path is untouched.
+// temporary file is removed and path is untouched. First removes the
+// temporary files of earlier saves of path whose process no longer runs
+// (what a save cut short by a crash left behind; TemporaryFiles.h).
 [[nodiscard]] FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view bytes);
 
 // For tests: called with the temporary file's path once it is complete and

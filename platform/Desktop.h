@@ -62,6 +62,10 @@ enum class Metric : int { CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33 }
 
 // Window texts pass through buffers of 260 characters including the NUL.
 inline constexpr int kTextBufferChars = 260;
+// The longest title WholeWindowText reads, NUL included: more than any
+// program shows, and a bound on what a hostile window can make pelnora
+// hold and match.
+inline constexpr int kWholeTextChars = 32768;
 
 // Receives the events of a WinEvent hook. The Win32 side forwards them
 // unchanged; nothing may leave the sink into Windows.
@@ -83,6 +87,10 @@ public:
     // GetWindowTextW / GetClassNameW into 260 characters: at most 259,
     // taken up to the first NUL. Empty for a handle that names no window.
     virtual std::wstring WindowText(WindowHandle h) = 0;
+    // The whole title, as GetWindowTextW reads it into a buffer large
+    // enough (up to kWholeTextChars), taken up to the first NUL: for the
+    // rules and the decision log, which must see the end of a long title.
+    virtual std::wstring WholeWindowText(WindowHandle h) = 0;
     // The title's length; read without a message to the window's program.
     virtual int WindowTextLength(WindowHandle h) = 0;
     virtual std::wstring ClassName(WindowHandle h) = 0;

@@ -3,7 +3,8 @@
 #   scripts/test.sh
 # 1. scripts/install-deps.sh and scripts/build.sh all;
 # 2. the native build's tests;
-# 3. a short bounded fuzz run of the settings file (fuzz/run.sh);
+# 3. a short bounded fuzz run (fuzz/run.sh) of the settings file and of the
+#    rules, the wildcard matcher and the decision log's escaping;
 # 4. the windows build's tests (unit and end-to-end) under Wine, in a harness
 #    session (private displays and Wine prefixes, see tests/harness/session)
 #    that is torn down however the run ends.
@@ -32,10 +33,10 @@ step "native tests"
 ctest --test-dir build/native --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$logs/native.log"
 native_rc=${PIPESTATUS[0]}
 
-step "settings file fuzzing (bounded)"
+step "fuzzing: the settings file, the rules (bounded)"
 bash fuzz/run.sh "${PELNORA_FUZZ_SECONDS:-30}" >"$logs/fuzz.log" 2>&1
 fuzz_rc=$?
-grep -E '^(Done|#[0-9]+ +DONE)|SUMMARY|ERROR' "$logs/fuzz.log" | tail -3
+grep -E '^===|^(Done|#[0-9]+ +DONE)|SUMMARY|ERROR|invariant broken' "$logs/fuzz.log" | tail -8
 echo "fuzz exit status $fuzz_rc (log: $logs/fuzz.log)"
 
 step "windows tests under Wine"

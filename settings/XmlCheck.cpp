@@ -139,6 +139,13 @@ private:
         const auto byte = [&](std::size_t i) {
             return i < FText.size() ? static_cast<unsigned char>(FText[i]) : 0x100u;
         };
+        // UTF-32 first: its little-endian byte order mark begins as UTF-16's.
+        if ((byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) ||
+            (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) ||
+            (byte(0) == 0 && byte(1) == 0 && byte(2) == 0 && byte(3) == '<') ||
+            (byte(0) == '<' && byte(1) == 0 && byte(2) == 0 && byte(3) == 0)) {
+            Fail("the file is UTF-32; a settings file must be UTF-8", 0);
+        }
         if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
             (byte(0) == 0 && byte(1) == '<') || (byte(0) == '<' && byte(1) == 0)) {
             Fail("the file is UTF-16; a settings file must be UTF-8", 0);

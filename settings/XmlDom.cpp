@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "common/Escape.h"
 #include "common/Utf8.h"
 #include "settings/XmlCheck.h"
 
@@ -255,12 +256,9 @@ EDOMParseError MakeParseError(std::string_view bytes, const XmlSyntaxError& erro
         DecodeUtf8(bytes, lineEnd, length);
         lineEnd += length;
     }
-    // Re-encoded so that the message is valid UTF-8 and free of control
-    // characters even for garbage input.
-    std::wstring wide = Utf8ToWide(bytes.substr(lineStart, lineEnd - lineStart));
-    for (wchar_t& c : wide)
-        if (c < 0x20 && c != L'\t') c = 0xFFFD;
-    std::string source = WideToUtf8Lossy(wide);
+    // Escaped, so that the message is valid UTF-8 and one line whatever the
+    // file holds, and shows what it holds: a UTF-16 file's zero bytes, say.
+    std::string source = EscapeControlCharacters(bytes.substr(lineStart, lineEnd - lineStart));
     const std::string what = fileName.empty()
                                  ? std::string("The settings text")
                                  : "The settings file " + Quoted(WideToUtf8Lossy(fileName));
@@ -495,6 +493,13 @@ std::string DomDocument::SaveToString() const {
 
 void DomDocument::SaveToFile() {
     const std::string bytes = SaveToString();
+    // The saved layout (one element a line, tabs) can make a file grow past
+    // what loading accepts; such a file would lock its user out at the next
+    // start.
+    if (bytes.size() > kMaxFileBytes)
+        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +
+                         ": it would be larger than " + std::to_string(kMaxFileBytes) +
+                         " bytes, more than pelnora reads");
     const platform::FileOutcome outcome = platform::ReplaceFileAtomically(FFileName, bytes);
     if (!outcome.ok)
         throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +

@@ -113,10 +113,11 @@ public:
     // encoding "utf-8"), one element a line indented by tabs, LF breaks.
     std::string SaveToString() const;
     // Writes SaveToString() over the file in one step and clears the mark;
-    // EFileError (mark kept) when it cannot.
+    // EFileError (mark kept, file untouched) when it cannot, also when the
+    // text would be larger than kMaxFileBytes.
     void SaveToFile();
 
-    // Bigger files are refused before they are read.
+    // Bigger files are refused before they are read, and never written.
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 private:

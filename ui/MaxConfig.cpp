@@ -73,6 +73,9 @@ void TMaxConfigForm::FormCreate() {
             MLeft[i] = ini.ReadInteger(Key(L"Left", slot), defaults.left);
             MHeight[i] = ini.ReadInteger(Key(L"Height", slot), defaults.height);
             MWidth[i] = ini.ReadInteger(Key(L"Width", slot), defaults.width);
+            CreationBounds[i] = std::ranges::none_of(
+                std::array{L"Top", L"Left", L"Height", L"Width"},
+                [&](const wchar_t* word) { return ini.NodeExists(Key(word, slot)); });
         }
         ini.CloseNode();
     }
@@ -93,6 +96,7 @@ void TMaxConfigForm::Recompute() {
         MTop[i] = r.top;
         MWidth[i] = r.width;
         MHeight[i] = r.height;
+        CreationBounds[i] = false;
     }
 }
 
@@ -170,6 +174,7 @@ void TMaxConfigForm::TBOKClick() {
         MTop[i] = b.top;
         MHeight[i] = b.height;
         MWidth[i] = b.width;
+        CreationBounds[i] = false;
     }
     Close();
 }

@@ -51,7 +51,7 @@ public:
     void Close();
 
     bool Slot(int monitorIndex, platform::Bounds& out) const {
-        return table_.Slot(monitorIndex, out);
+        return table_.Slot(platform_.screen, monitorIndex, out);
     }
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
 
@@ -86,6 +86,7 @@ private:
     SaveGuard saveGuard_;
     bool showing_ = false;
     std::array<bool, kSlotCount>& FInit = table_.FInit;
+    std::array<bool, kSlotCount>& CreationBounds = table_.CreationBounds;
 };
 
 }  // namespace pelnora::ui

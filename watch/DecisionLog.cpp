@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/Escape.h"
 #include "common/Utf8.h"
 
 namespace pelnora::watch {
@@ -63,11 +64,6 @@ OutcomeInfo Info(Outcome outcome) {
     return {"", false};
 }
 
-void AppendHex(std::wstring& out, std::uint32_t value, int digits) {
-    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
-
 }  // namespace
 
 const char* OutcomeText(Outcome outcome) { return Info(outcome).text; }
@@ -98,28 +94,7 @@ Outcome OutcomeOf(const RuleDecision& decision) {
 }
 
 std::string EscapeLogText(std::wstring_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (const wchar_t c : text) {
-        const auto code = static_cast<std::uint32_t>(c);
-        if (c == L'\t') {
-            out += L"\\t";
-        } else if (c == L'\n') {
-            out += L"\\n";
-        } else if (c == L'\r') {
-            out += L"\\r";
-        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-            out += L"\\x";
-            AppendHex(out, code, 2);
-        } else if (code == 0x2028 || code == 0x2029) {
-            // Some viewers break lines there.
-            out += L"\\u";
-            AppendHex(out, code, 4);
-        } else {
-            out += c;
-        }
-    }
-    return pelnora::WideToUtf8Lossy(out);
+    return EscapeControlCharacters(WideToUtf8Lossy(text));
 }
 
 std::string FormatLocalTime(const platform::LocalTime& t) {

@@ -43,13 +43,28 @@ std::string QuotedText(std::wstring_view text) {
     return Quoted(std::string_view(quoted));
 }
 
+// The settings file's name as the messages quote it, after a blank; empty
+// for a document without a file.
+std::string QuotedFileName(TXMLIniFile& ini) {
+    const std::wstring& fileName = ini.XMLDocument()->FileName();
+    std::string quoted;
+    if (!fileName.empty()) {
+        quoted = " ";
+        quoted += Quoted(fileName);
+    }
+    return quoted;
+}
+
 // Reads one Rules element; every message says where, as the settings
 // file's own messages do.
+// Children are walked by their sibling links: asking a node list for the
+// i-th child walks from the first one each time.
 class RulesReader {
 public:
-    RulesReader(TXMLIniFile& ini, XMLNode rules) : FIni(ini), FRules(std::move(rules)) {
-        const std::wstring& fileName = ini.XMLDocument()->FileName();
-        FIn = fileName.empty() ? std::string() : " in the settings file " + Quoted(fileName);
+    RulesReader(TXMLIniFile& ini, XMLNode rules, std::size_t maxRules)
+        : FIni(ini), FRules(std::move(rules)), FMaxRules(maxRules) {
+        const std::string file = QuotedFileName(ini);
+        FIn = file.empty() ? std::string() : " in the settings file" + file;
     }
 
     RuleSet Read() {
@@ -58,12 +73,14 @@ public:
         bool seenLog = false;
         bool seenLateWindows = false;
         bool seenNotices = false;
-        const int count = FIni.ChildNodesCount(FRules);
-        for (int i = 0; i < count; ++i) {
-            const XMLNode child = FIni.ChildNodes(i, FRules);
+        for (XMLNode child = FRules.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
             if (name == kRuleKey) {
+                if (set.rules.size() >= FMaxRules)
+                    Fail("The rules" + FIn + " hold more than " + std::to_string(FMaxRules) +
+                             " Rule elements, the most pelnora reads",
+                         0);
                 set.rules.push_back(ReadRule(child, static_cast<int>(set.rules.size()) + 1));
             } else if (name == kDefaultKey) {
                 if (seenDefault) Fail("The rules" + FIn + " hold Default twice", 0);
@@ -131,9 +148,7 @@ private:
         const std::string place = "Rule " + std::to_string(number) + FIn;
         Rule rule;
         bool hasAction = false;
-        const int count = FIni.ChildNodesCount(node);
-        for (int i = 0; i < count; ++i) {
-            const XMLNode child = FIni.ChildNodes(i, node);
+        for (XMLNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
             std::optional<std::wstring>* field = nullptr;
@@ -169,6 +184,7 @@ private:
 
     TXMLIniFile& FIni;
     XMLNode FRules;
+    std::size_t FMaxRules;
     std::string FIn;
 };
 
@@ -198,10 +214,21 @@ std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
     return std::nullopt;
 }
 
-RuleSet ReadRules(TXMLIniFile& ini) {
+RuleSet ReadRules(TXMLIniFile& ini, std::size_t maxRules) {
     // Looked up under the root, not opened, so the current node stays.
-    if (!ini.NodeExists(std::wstring(L"/") + kRulesNode)) return {};
-    return RulesReader(ini, ini.ChildNodeByName(kRulesNode, ini.RootNode())).Read();
+    XMLNode rules;
+    for (XMLNode child = ini.RootNode().FirstChild(); child; child = child.NextSibling()) {
+        if (child.Kind() != XMLNodeKind::Element || child.NodeName() != kRulesNode) continue;
+        // The rules of a second one would be silently ignored.
+        if (rules) {
+            throw ERuleError("The settings file" + QuotedFileName(ini) +
+                                 " holds a second Rules element; all rules belong in the first",
+                             0);
+        }
+        rules = child;
+    }
+    if (!rules) return {};
+    return RulesReader(ini, rules, maxRules).Read();
 }
 
 RuleSet LoadRulesFile(const std::wstring& fileName) {

@@ -21,6 +21,7 @@
 // may be left out). Patterns are matched by WildcardMatch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,11 +84,17 @@ private:
 };
 
 inline constexpr wchar_t kRulesNode[] = L"Rules";  // a child of the document element
+// The most Rule elements a file may hold. Each window is tried against every
+// rule, and the rules are read on the window thread whenever the file
+// changes: ten thousand read in milliseconds, and match in well under one.
+inline constexpr std::size_t kMaxRules = 10000;
 
-// The rules of an open settings file: the Rules element's children are
-// walked by position. Creates nothing and leaves the current node as it
-// is; no Rules element means no rules. ERuleError for anything broken.
-RuleSet ReadRules(settings::TXMLIniFile& ini);
+// The rules of an open settings file, in one walk over the Rules
+// element's children: time linear in the file. Creates nothing and leaves
+// the current node as it is; no Rules element means no rules. ERuleError
+// for anything broken, a second Rules element, and more than maxRules
+// rules.
+RuleSet ReadRules(settings::TXMLIniFile& ini, std::size_t maxRules = kMaxRules);
 // The rules of the file; no file means no rules (and no file is made).
 // Raises what TXMLIniFile raises for an unreadable file, and ERuleError.
 RuleSet LoadRulesFile(const std::wstring& fileName);

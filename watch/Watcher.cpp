@@ -170,7 +170,7 @@ void Watcher::Log(Decision& decision, Outcome outcome, int number) {
         decision.className = texts.className;
     }
     if (decision.exe.empty() && NamesProgram(outcome)) {
-        decision.exe = ExecutableFileName(wintools::WindowExecutablePath(platform_, decision.window));
+        decision.exe = ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
     }
     decision.outcome = outcome;
     decision.number = number;
@@ -201,7 +201,7 @@ void Watcher::MoveToSlot(WindowHandle h) {
     platform::Bounds slot;
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     // A monitor beyond the table's slots has no custom size.
-    if (!slots_.Slot(index, slot)) return;
+    if (!slots_.Slot(platform_.screen, index, slot)) return;
     platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
     // Numbered as the editor's caption numbers monitors.
     Decision decision;

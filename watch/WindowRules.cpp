@@ -19,7 +19,7 @@ std::optional<std::string> WindowRules::Refresh() {
 Decision WindowRules::Describe(platform::WindowHandle h) {
     Decision d;
     d.window = h;
-    d.title = wintools::CleanWindowString(platform_.desktop.WindowText(h));
+    d.title = wintools::CleanWindowString(platform_.desktop.WholeWindowText(h));
     d.className = wintools::CleanWindowString(platform_.desktop.ClassName(h));
     return d;
 }
@@ -32,13 +32,16 @@ RuleDecision WindowRules::Decide(platform::WindowHandle h, Decision& described,
         described.title = texts.title;
         described.className = texts.className;
     }
+    // The identity step's path is empty beyond 260 characters: then the
+    // whole one is looked up.
+    const bool known = path && !path->empty();
     LazyExecutableName exe =
-        path ? LazyExecutableName::Known(*path) : LazyExecutableName([&] {
-            return wintools::WindowExecutablePath(platform_, h);
+        known ? LazyExecutableName::Known(*path) : LazyExecutableName([&] {
+            return wintools::WholeExecutablePath(platform_, h);
         });
     const RuleDecision decision =
         DecideByRules(book_.Rules(), described.title, described.className, exe);
-    if (exe.LookedUp() || path) described.exe = exe.Get();
+    if (exe.LookedUp() || known) described.exe = exe.Get();
     return decision;
 }
 

@@ -130,6 +130,14 @@ std::wstring FakeDesktop::WindowText(WindowHandle h) {
     return e ? BufferRead(e->window.title) : std::wstring{};
 }
 
+std::wstring FakeDesktop::WholeWindowText(WindowHandle h) {
+    ++counts_.windowText;
+    const Entry* e = Find(h);
+    if (e == nullptr) return {};
+    const std::wstring& title = e->window.title;
+    return title.substr(0, std::min(title.find(L'\0'), std::size_t{kWholeTextChars - 1}));
+}
+
 int FakeDesktop::WindowTextLength(WindowHandle h) {
     Count(&DesktopCounts::windowTextLength, h);
     const Entry* e = Find(h);

@@ -54,7 +54,8 @@ struct FakeWindow {
     // The state bits (WS_VISIBLE, WS_DISABLED, WS_MINIMIZE, WS_MAXIMIZE) are
     // ignored here; Style() takes them from the flags below.
     std::uint32_t style = kWsOverlappedWindow;
-    std::wstring title = L"Fake window";  // stored in full; read back as 259 at most
+    // Stored in full; WindowText reads back 259 characters at most.
+    std::wstring title = L"Fake window";
     std::wstring className = L"FakeWindowClass";
     Rect rect{100, 100, 740, 580};  // what GetWindowRect answers
     bool visible = true;
@@ -173,6 +174,7 @@ public:
 
     // --- Desktop --------------------------------------------------------
     std::wstring WindowText(WindowHandle h) override;
+    std::wstring WholeWindowText(WindowHandle h) override;
     int WindowTextLength(WindowHandle h) override;
     std::wstring ClassName(WindowHandle h) override;
     bool IsWindow(WindowHandle h) override;

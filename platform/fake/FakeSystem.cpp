@@ -384,6 +384,23 @@ std::optional<std::wstring> FakeSystem::ImageFileNameOf(std::uint32_t pid) {
     return p->imagePath.substr(0, p->imagePath.find(L'\0'));
 }
 
+std::optional<std::wstring> FakeSystem::FullProcessImageName(Process& process) {
+    ++counts_.fullProcessImageName;
+    const auto* handle = dynamic_cast<FakeProcessHandle*>(&process);
+    const FakeProcess* p = handle ? ProcessInfo(handle->Pid()) : nullptr;
+    if (p == nullptr || p->exited || p->imagePath.empty()) return std::nullopt;
+    const std::wstring path = p->imagePath.substr(0, p->imagePath.find(L'\0'));
+    if (path.size() >= kLongPathChars) return std::nullopt;
+    for (const auto& [letter, drive] : drives_) {
+        const std::wstring& device = drive.deviceName;
+        if (!device.empty() && path.size() > device.size() && path[device.size()] == L'\\' &&
+            path.compare(0, device.size(), device) == 0) {
+            return std::wstring{letter, L':'} + path.substr(device.size());
+        }
+    }
+    return path;
+}
+
 std::uint32_t FakeSystem::SystemDirectoryLength() {
     ++counts_.systemDirectory;
     return systemFolder_.empty() ? 0 : static_cast<std::uint32_t>(systemFolder_.size() + 1);

@@ -41,6 +41,7 @@ struct SystemCounts {
     int systemDirectory = 0;  // both calls of the size-then-fill pair
     int loadLibrary = 0;
     int processImageFileName = 0;
+    int fullProcessImageName = 0;
     int logicalDrives = 0;
     int queryDosDevice = 0;
     int diskFreeSpace = 0;
@@ -143,6 +144,9 @@ public:
     std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;
     // Loads only "Psapi.dll" in the system folder, by its full path.
     std::unique_ptr<Library> LoadLibraryFrom(const std::wstring& path) override;
+    // The image path in drive-letter form (through the first drive whose
+    // device name starts it), however long; nothing for an exited process.
+    std::optional<std::wstring> FullProcessImageName(Process& process) override;
     std::uint32_t LogicalDrives() override;
     std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;

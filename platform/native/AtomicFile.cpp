@@ -1,13 +1,18 @@
 #include "platform/AtomicFile.h"
 
+#include "common/ScopeExit.h"
 #include "common/Utf8.h"
+#include "platform/TemporaryFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -61,6 +66,41 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The folder of a native path, and the name in it.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A process id that cannot be one names no process.
+bool ProcessRuns(std::uint32_t pid) {
+    if (pid == 0 || pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes what saves of the file cut short by a crash left behind: the
+// temporary files of processes that no longer run. Whatever cannot be
+// removed stays.
+void RemoveStaleTemporaryFiles(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::wstring name = Utf8ToWide(NameOf(target));
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const ScopeExit close([dir] { ::closedir(dir); });
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto pid = TemporaryFileProcessId(Utf8ToWide(entry->d_name), name);
+        if (!pid || *pid == self || ProcessRuns(*pid)) continue;
+        ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+}
+
 }  // namespace
 
 bool FileExists(const std::wstring& path) {
@@ -101,13 +141,13 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
     static unsigned counter = 0;
     const auto target = ToNative(path);
     if (!target || target->empty()) return Failed("the file name is not valid");
+    RemoveStaleTemporaryFiles(*target);
 
     std::wstring tempPath;
     std::string temp;
     int fdValue = -1;
     for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
-        tempPath = path + L".~" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter) +
-                   L".tmp";
+        tempPath = TemporaryFileName(path, static_cast<std::uint32_t>(::getpid()), ++counter);
         temp = *ToNative(tempPath);
         fdValue = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fdValue < 0 && errno != EEXIST)
@@ -144,11 +184,7 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
         return Failed("replacing the file failed", error);
     }
     // Make the rename itself durable; the content already is.
-    const std::size_t slash = target->rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target->substr(0, slash);
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(::open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) ::fsync(dir.Get());
     return FileOutcome{};
 }

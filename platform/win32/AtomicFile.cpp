@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/TemporaryFiles.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/SystemError.h"
 
@@ -19,6 +20,32 @@ std::function<void(const std::wstring&)>& BeforeReplaceHook() {
 FileOutcome Failed(const std::string& step, DWORD error) { return SystemErrorOutcome(step, error); }
 
 FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)}; }
+
+// Access refused means a process that runs; only an id that names none is
+// refused as a parameter.
+bool ProcessRuns(DWORD pid) {
+    const win32::UniqueHandle process(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+// Removes what saves of the file cut short by a crash left behind: the
+// temporary files of processes that no longer run. Whatever cannot be
+// removed stays.
+void RemoveStaleTemporaryFiles(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    const std::wstring name = path.substr(folder.size());
+    WIN32_FIND_DATAW data{};
+    const win32::UniqueFindHandle find(::FindFirstFileW((path + L".~*.tmp").c_str(), &data));
+    if (!find) return;
+    do {
+        const auto pid = TemporaryFileProcessId(data.cFileName, name);
+        if (!pid || *pid == ::GetCurrentProcessId() || ProcessRuns(*pid)) continue;
+        ::DeleteFileW((folder + data.cFileName).c_str());
+    } while (::FindNextFileW(find.get(), &data));
+}
 
 }  // namespace
 
@@ -58,12 +85,12 @@ FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::s
 FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
     static unsigned counter = 0;
     if (path.empty()) return Failed("the file name is empty");
+    RemoveStaleTemporaryFiles(path);
 
     std::wstring temp;
     win32::UniqueHandle file;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path + L".~" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-               std::to_wstring(++counter) + L".tmp";
+        temp = TemporaryFileName(path, ::GetCurrentProcessId(), ++counter);
         const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

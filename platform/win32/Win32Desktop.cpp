@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/Handles.h"
 
@@ -79,6 +80,24 @@ std::wstring Win32Desktop::WindowText(WindowHandle h) {
     wchar_t buffer[platform::kTextBufferChars + 1] = {};
     ::GetWindowTextW(ToHwnd(h), buffer, platform::kTextBufferChars);
     return TextFromBuffer(buffer);
+}
+
+std::wstring Win32Desktop::WholeWindowText(WindowHandle h) {
+    // No length is asked first (GetWindowTextLengthW may wait on the window's
+    // program): a read that fills the buffer is tried again in one twice as
+    // large. Most titles fit the first.
+    std::vector<wchar_t> buffer(512);
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), L'\0');
+        const int read =
+            ::GetWindowTextW(ToHwnd(h), buffer.data(), static_cast<int>(buffer.size()));
+        if (read < static_cast<int>(buffer.size()) - 1 ||
+            buffer.size() >= static_cast<std::size_t>(platform::kWholeTextChars)) {
+            return TextFromBuffer(buffer.data());
+        }
+        buffer.resize(
+            std::min(buffer.size() * 2, static_cast<std::size_t>(platform::kWholeTextChars)));
+    }
 }
 
 int Win32Desktop::WindowTextLength(WindowHandle h) {

@@ -10,6 +10,7 @@ namespace pelnora::win32 {
 class Win32Desktop final : public platform::Desktop {
 public:
     std::wstring WindowText(platform::WindowHandle h) override;
+    std::wstring WholeWindowText(platform::WindowHandle h) override;
     int WindowTextLength(platform::WindowHandle h) override;
     std::wstring ClassName(platform::WindowHandle h) override;
     bool IsWindow(platform::WindowHandle h) override;

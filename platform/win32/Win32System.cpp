@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -117,6 +118,23 @@ std::unique_ptr<platform::Library> Win32System::LoadLibraryFrom(const std::wstri
     HMODULE module = ::LoadLibraryW(path.c_str());
     if (!module) return nullptr;
     return std::make_unique<Win32Library>(module);
+}
+
+std::optional<std::wstring> Win32System::FullProcessImageName(platform::Process& process) {
+    const HANDLE h = static_cast<Win32Process&>(process).get();
+    // Most paths fit the first buffer; a longer one is asked for again in a
+    // buffer twice as large, up to the longest path there is.
+    for (DWORD chars = kPathChars + 1;;
+         chars = std::min<DWORD>(chars * 2, platform::kLongPathChars)) {
+        std::vector<wchar_t> buffer(chars, L'\0');
+        DWORD size = chars;
+        if (::QueryFullProcessImageNameW(h, 0, buffer.data(), &size)) {
+            return std::wstring(buffer.data(), size);
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || chars >= platform::kLongPathChars) {
+            return std::nullopt;
+        }
+    }
 }
 
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }

@@ -1,6 +1,7 @@
 // Plain fakes of the user-interface elements, for the forms' logic.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,13 @@ public:
 
 class FakeMainWindow : public platform::MainWindow {
 public:
-    void Close() override { ++closeRequests; }
+    void Close() override {
+        ++closeRequests;
+        if (onClose) onClose();
+    }
     int closeRequests = 0;
+    // What the window host does on a close, for tests that need it.
+    std::function<void()> onClose;
 };
 
 // The editor's window: bounds and caption as plain data; ShowModal records

@@ -57,6 +57,9 @@ public:
     bool Threw() const { return threw_; }
 
     std::wstring WindowText(WindowHandle h) override { return Step(), real_.WindowText(h); }
+    std::wstring WholeWindowText(WindowHandle h) override {
+        return Step(), real_.WholeWindowText(h);
+    }
     int WindowTextLength(WindowHandle h) override { return Step(), real_.WindowTextLength(h); }
     std::wstring ClassName(WindowHandle h) override { return Step(), real_.ClassName(h); }
     bool IsWindow(WindowHandle h) override { return Step(), real_.IsWindow(h); }
@@ -135,6 +138,9 @@ public:
         return Step(), real_.OpenProcess(pid);
     }
     std::uint32_t SystemDirectoryLength() override { return Step(), real_.SystemDirectoryLength(); }
+    std::optional<std::wstring> FullProcessImageName(platform::Process& process) override {
+        return Step(), real_.FullProcessImageName(process);
+    }
     std::optional<std::wstring> SystemDirectory(std::uint32_t chars) override {
         return Step(), real_.SystemDirectory(chars);
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/Utf8.h"
 #include "platform/fake/FakeAppendFiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
@@ -147,6 +148,67 @@ TEST_F(MainFormRulesTest, RulesDecideTheCreateStepAndTheAlwaysMode) {
         form.TimerTimer();
         EXPECT_EQ(!f.desktop.Calls().empty(), row.tickMoves);
         f.desktop.DestroyWindow(h);
+    }
+}
+
+// Rules and the log see the whole title and the whole executable path,
+// however long: browser titles pass 259 characters, and programs lie in
+// paths beyond 260. The exclusion table keeps its own reading of both.
+TEST_F(MainFormRulesTest, LongTitlesAndLongPathsReachTheRulesAndTheLogWhole) {
+    constexpr std::uint32_t kDeepPid = 9;
+    const std::wstring deep = std::wstring(250, L'd');
+    f.system.AddFolder(L"C:\\" + deep);
+    f.system.AddFile(L"C:\\" + deep + L"\\probe.exe");
+    f.system.AddProcess(kDeepPid, L"\\Device\\HarddiskVolume1\\" + deep + L"\\probe.exe");
+    f.system.AddFile(L"C:\\" + deep + L"\\explorer.exe");
+    f.system.AddProcess(kDeepPid + 1, L"\\Device\\HarddiskVolume1\\" + deep + L"\\explorer.exe");
+    const std::wstring firefox = L" - Mozilla Firefox";
+    const std::wstring title248 = std::wstring(248 - firefox.size(), L'p') + firefox;
+    const std::wstring title300 = std::wstring(300 - firefox.size(), L'p') + firefox;
+    const std::string byTitle =
+        "<Rules>" + Rule("<Title>* - Mozilla Firefox</Title><Action>Ignore</Action>") + "</Rules>";
+    const std::string byExe =
+        "<Rules>" + Rule("<Exe>probe.exe</Exe><Action>Ignore</Action>") + "</Rules>";
+    const std::string logged = "<Rules><Log>True</Log>";
+    struct Row {
+        const char* name;
+        std::string rules;
+        FakeWindow window;
+        bool maximized;
+    };
+    const Row rows[] = {
+        {"a title of 248 characters", byTitle, {.title = title248}, false},
+        {"a title of 300 characters", byTitle, {.title = title300}, false},
+        {"a title of 300 characters, logged",
+         logged + Rule("<Title>* - Mozilla Firefox</Title><Action>Ignore</Action>") + "</Rules>",
+         {.title = title300},
+         false},
+        {"a path of 270 characters", byExe, {.processId = kDeepPid}, false},
+        {"a path of 270 characters, logged",
+         logged + Rule("<Exe>probe.exe</Exe><Action>Ignore</Action>") + "</Rules>",
+         {.processId = kDeepPid},
+         false},
+        // The table's row 3 reads the path through its 260 characters: the
+        // Start button of an explorer.exe that deep is not the shell's.
+        {"the exclusion table's own reading",
+         "",
+         {.title = L"\u30B9\u30BF\u30FC\u30C8", .className = L"Button", .processId = kDeepPid + 1},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(row.rules);
+        ui::TmainForm& form = Start();
+        const WindowHandle h = AddWindow(row.window);
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
+        if (!form.Watcher.Rules().Logging()) continue;
+        form.TimerTimer();  // flushes
+        const std::string log = logFiles.Content(Log()).value_or("");
+        const std::string title = WideToUtf8Lossy(f.desktop.Window(h)->title);
+        const std::string exe = row.window.processId == kDeepPid ? "probe.exe" : "";
+        EXPECT_NE(log.find("\t" + title + "\t"), std::string::npos) << log;
+        EXPECT_NE(log.find("\t" + exe + "\tleft alone: by rule 1\r\n"), std::string::npos) << log;
     }
 }
 

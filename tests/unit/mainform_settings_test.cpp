@@ -5,11 +5,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/fake/FakePlatform.h"
+#include "ui/Application.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
 #include "watch/Hook.h"
@@ -175,6 +179,50 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
         EXPECT_TRUE(form.PPChange.Checked());
         EXPECT_FALSE(form.PPAlways.Checked());
         form.FormDestroy();
+    }
+}
+
+// Exit over a settings file that cannot be saved: the error is shown once
+// and pelnora ends all the same, without the switches; the file stays as it
+// was. A refused Exit would leave only the Task Manager to end it.
+TEST_F(MainFormSettingsTest, ExitOverAFileThatCannotBeSavedShowsTheErrorOnceAndEnds) {
+    struct Row {
+        const char* name;
+        std::function<void()> breakFile;
+    };
+    std::vector<Row> rows;
+    for (const BrokenFile& file : kBrokenFiles) {
+        if (file.breaksWriting) {
+            rows.push_back({file.name, [this, text = file.text] { WriteFile(text); }});
+        }
+    }
+    rows.push_back({"a folder in its place", [this] { fs::create_directory(File()); }});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        fs::remove(File(), ignored);
+        row.breakFile();
+        const std::string before = fs::is_regular_file(File()) ? ReadFile() : "";
+        testing::FakeMainFormComponents parts;
+        testing::FakeErrorBox errors;
+        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+        form.PPChange.SetChecked(true);
+        // As the window host closes: the close query inside the error box's
+        // handler; the window goes when the query agrees, whatever it raised.
+        bool closed = false;
+        parts.Window.onClose = [&] {
+            bool canClose = true;
+            ui::RunHandler(errors, [&] { form.FormCloseQuery(canClose); });
+            closed = canClose;
+        };
+        form.PPCloseClick();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(errors.messages.size(), 1u);
+        EXPECT_EQ(parts.Window.closeRequests, 1);
+        if (!before.empty()) {
+            EXPECT_EQ(ReadFile(), before);
+        }
+        EXPECT_EQ(fs::is_directory(File()), std::string_view(row.name) == "a folder in its place");
     }
 }
 

@@ -393,6 +393,43 @@ TEST_F(MaxConfigTest, AFileThatIsNotXmlLoadsNothingAndCannotBeSavedButTheEditorC
     EXPECT_FALSE(e.form->Initial(0));
 }
 
+// A rectangle in the file that lies off its monitor's work area counts as
+// not set: the editor opens on the work area, where the user can reach it,
+// and windows get no custom size. Until then the table keeps it as it was.
+TEST_F(MaxConfigTest, AStoredSlotOffItsMonitorOpensTheEditorOnTheWorkArea) {
+    struct Row {
+        const char* name;
+        const char* initial;  // fixed: not recomputed when the editor is shown
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    };
+    const Row rows[] = {
+        {"fixed, at the extremes", "0", "-2147483648", "-2147483648", "2147483647", "2147483647"},
+        {"fixed, on no monitor", "0", "5000", "5000", "800", "600"},
+        {"fixed, without size", "0", "100", "100", "0", "600"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editor editor;
+        editor.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        WriteWindowNode(std::string("<Initial0 Type=\"2\">") + row.initial + "</Initial0>" +
+                        "<Left0 Type=\"9\">" + row.left + "</Left0><Top0 Type=\"9\">" + row.top +
+                        "</Top0><Width0 Type=\"9\">" + row.width + "</Width0><Height0 Type=\"9\">" +
+                        row.height + "</Height0>");
+        editor.Create(SettingsFile());
+        ASSERT_TRUE(editor.errors.messages.empty());
+        Bounds slot;
+        EXPECT_FALSE(editor.form->Slot(0, slot));
+        editor.Open([&] {
+            EXPECT_EQ(editor.window->GetBounds(), (Bounds{-4, -4, 1928, 1048}));
+            editor.Click(&Form::TBCancelClick);
+        });
+        EXPECT_TRUE(editor.errors.messages.empty());
+    }
+}
+
 TEST_F(MaxConfigTest, OKStoresIntoTheSlotOfTheMonitorTheEditorLiesOnAndKeepsItFixed) {
     auto& d = e.f.desktop;
     const auto primary = d.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});

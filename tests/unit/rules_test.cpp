@@ -191,6 +191,8 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
         {"<Log>1</Log><Log>0</Log>", 0, "The rules in the settings file \"%F\" hold Log twice"},
         {"%OK<Rul><Exe>a.exe</Exe><Action>Ignore</Action></Rul>", 0,
          "The rules in the settings file \"%F\" hold the unknown element \"Rul\""},
+        // Not silently ignored: its rules would be, too.
+        {"%OK</Rules><Rules>%OK", 0, "The settings file \"%F\" holds a second Rules element"},
     };
     const std::string file = pelnora::WideToUtf8Lossy(FileName());
     for (const Row& row : rows) {
@@ -207,6 +209,28 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
             EXPECT_EQ(error.RuleNumber(), row.ruleNumber);
             EXPECT_TRUE(HasText(error.what(), message));
         }
+    }
+}
+
+// The rules are read on the window thread, and every window is tried
+// against each of them: a file with more than the bound is refused with a
+// message rather than read for seconds.
+TEST_F(RulesFileTest, MoreRulesThanTheBoundAreRefusedWithAMessage) {
+    std::string rules;
+    for (std::size_t i = 0; i < kMaxRules; ++i) {
+        rules += "<Rule><Exe>a" + std::to_string(i) + ".exe</Exe><Action>Ignore</Action></Rule>";
+    }
+    EXPECT_EQ(Load("<root><Rules>" + rules + "</Rules></root>").rules.size(), kMaxRules);
+    try {
+        Load("<root><Rules><!-- one more -->" + rules +
+             "<Rule><Exe>b.exe</Exe><Action>Ignore</Action></Rule></Rules></root>");
+        ADD_FAILURE() << "no error";
+    } catch (const ERuleError& error) {
+        EXPECT_EQ(error.RuleNumber(), 0);
+        EXPECT_TRUE(HasText(error.what(), "The rules in the settings file \"" +
+                                              pelnora::WideToUtf8Lossy(FileName()) +
+                                              "\" hold more than " + std::to_string(kMaxRules) +
+                                              " Rule elements"));
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(SettingsFileTest, MalformedFileFailsWithReasonLineAndSourceAndStaysUntouc
     const std::string decl = kDeclaration;
     const ParseCase cases[] = {
         {"mismatched end tag", decl + "<root>\n\t<Tray></Tary>\n</root>\n", 3, "does not match",
-         "\t<Tray></Tary>"},
+         "\\t<Tray></Tary>"},
         {"unclosed root", decl + "<root>\n\t<Tray/>\n", 2, "is not closed", "<root>"},
         {"duplicate attribute", decl + "<root>\n<a Type=\"2\" Type=\"9\">0</a></root>", 3,
          "duplicate attribute", "<a Type=\"2\" Type=\"9\">0</a></root>"},
@@ -62,10 +62,15 @@ TEST_F(SettingsFileTest, MalformedFileFailsWithReasonLineAndSourceAndStaysUntouc
         {"reference to NUL", decl + "<root>&#0;</root>", 2, "character reference",
          "<root>&#0;</root>"},
         {"invalid UTF-8", decl + "<root>\n<a>caf\xE9</a>\n</root>", 3, "invalid UTF-8",
-         "<a>caf\xEF\xBF\xBD</a>"},
-        {"control character", decl + "<root>\x01</root>", 2, "U+0001", "<root>\xEF\xBF\xBD</root>"},
-        {"UTF-16", std::string("\xFF\xFE<\0r\0", 6), 1, "UTF-16",
-         "\xEF\xBF\xBD\xEF\xBF\xBD<\xEF\xBF\xBDr\xEF\xBF\xBD"},
+         "<a>caf\\xE9</a>"},
+        {"control character", decl + "<root>\x01</root>", 2, "U+0001", "<root>\\x01</root>"},
+        // The line is shown escaped, not as the garbage its bytes make.
+        {"UTF-16", std::string("\xFF\xFE<\0r\0", 6), 1, "UTF-16", "\\xFF\\xFE<\\x00r\\x00"},
+        {"UTF-16 without byte order mark", std::string("<\0r\0", 4), 1, "UTF-16", "<\\x00r\\x00"},
+        {"UTF-32", std::string("\xFF\xFE\0\0<\0\0\0", 8), 1, "UTF-32",
+         "\\xFF\\xFE\\x00\\x00<\\x00\\x00\\x00"},
+        {"UTF-32 big-endian without byte order mark", std::string("\0\0\0<\0\0\0r", 8), 1, "UTF-32",
+         "\\x00\\x00\\x00<\\x00\\x00\\x00r"},
         {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root/>", 1,
          "encoding", ""},
         {"declaration not first", "\n<?xml version=\"1.0\"?><root/>", 2, "only at the very start",

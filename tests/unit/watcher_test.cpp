@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "platform/fake/FakePlatform.h"
@@ -314,6 +315,52 @@ TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
     f.desktop.ClearCalls();
     form.TimerTimer();
     EXPECT_TRUE(f.desktop.Calls().empty());
+}
+
+// A slot rectangle that lies off its monitor's work area, or has no size,
+// would move windows where nobody can reach them: it counts as not set, and
+// the window stays maximized.
+TEST_F(WatcherTest, ASlotOffItsMonitorsWorkAreaOrWithoutSizeCountsAsNotSet) {
+    constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    struct Row {
+        const char* name;
+        int left, top, width, height;
+        bool moved;
+    };
+    const Row rows[] = {
+        {"the extremes a file can hold", kMin, kMin, kMax, kMax, false},
+        {"right of the work area", 1920, 0, 800, 600, false},
+        {"below the work area", 0, 1040, 800, 600, false},
+        {"left of and above it, touching its corner", -800, -600, 800, 600, false},
+        {"no width", 10, 20, 0, 600, false},
+        {"a negative height", 10, 20, 800, -600, false},
+        {"one pixel on the work area", -799, -599, 800, 600, true},
+        {"larger than the work area all round", -100, -100, 4000, 3000, true},
+        {"far beyond, but overlapping", kMin / 2, 10, kMax, 10, true},
+    };
+    form.PPChange.SetChecked(true);
+    form.PPAlways.SetChecked(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetSlot(0, row.left, row.top, row.width, row.height);
+        const WindowHandle h = AddAppWindow();
+        f.desktop.ClearCalls();
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_TRUE(f.desktop.IsZoomed(h));
+        const auto moves = [&] {
+            return std::ranges::count(f.desktop.Calls(), WindowCall::Kind::Move, &WindowCall::kind);
+        };
+        EXPECT_EQ(moves(), row.moved ? 1 : 0);
+        // Nor does the always mode move it there (from where it was
+        // maximized: beyond the position limits it would not qualify).
+        f.desktop.Window(h)->rect = {-4, -4, 1924, 1044};
+        f.desktop.SetForeground(h);
+        f.desktop.ClearCalls();
+        form.TimerTimer();
+        EXPECT_EQ(moves(), row.moved ? 1 : 0);
+        f.desktop.DestroyWindow(h);
+    }
 }
 
 TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {

@@ -7,6 +7,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,18 +158,26 @@ TEST_F(EnduranceE2e, ExitOverAGarbledSettingsFileShowsTheErrorOnceAndEndsWithout
     WriteFileBytes(SettingsFile(), garbage);
 
     // Exit from the menu: the save cannot read the file, so the standard
-    // error box comes up, once.
+    // error box comes up; after OK pelnora ends, without the switches. A
+    // tick may show the rules' own error about the garbage first; every box
+    // is answered alike.
     PostMessageW(main, WM_COMMAND, win32::kCmdClose, 0);
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = ErrorBoxOf(pelnora.ProcessId())) != nullptr; }));
-    EXPECT_EQ(TextOf(box), L"pelnora");
-    EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-
-    // Then pelnora ends, without the switches: a file it cannot read is
-    // never written.
+    std::vector<HWND> boxes;
+    const auto answerBoxesUntilEnded = [&] {
+        if (HWND box = ErrorBoxOf(pelnora.ProcessId())) {
+            if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) {
+                boxes.push_back(box);
+                EXPECT_EQ(TextOf(box), L"pelnora");
+                EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage);
+            }
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        return !pelnora.GetProcess().Running();
+    };
+    EXPECT_TRUE(WaitUntil(answerBoxesUntilEnded)) << "pelnora did not end";
     EXPECT_EQ(pelnora.GetProcess().WaitForExit(), 0u);
-    EXPECT_EQ(ErrorBoxOf(pelnora.ProcessId()), nullptr);
+    EXPECT_GE(boxes.size(), 1u);
+    EXPECT_LE(boxes.size(), 2u);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), garbage) << "a file it cannot read is never written";
 }
 

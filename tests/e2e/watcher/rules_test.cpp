@@ -1,6 +1,8 @@
 // Per-application rules and the decision log on the real program: rules by
-// executable and by class, no custom size for one program, the file edited
-// while pelnora runs, and the log's lines.
+// executable and by class, no custom size for one program, a long title,
+// the file edited while pelnora runs, and the log's lines. (A program in a
+// path longer than 260 characters cannot be started here: see
+// docs/e2e-tests.md.)
 //
 // A window left alone is made before one that is maximized: pelnora gets
 // the events of both in that order, so once the second is maximized the
@@ -77,6 +79,22 @@ TEST_F(RulesE2e, OneProgramWithoutTheCustomSizeWhileAnotherGoesToItsSlot) {
         << WindowRect(slotted.Window());
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(noSlot); }));
     EXPECT_NE(WindowRect(noSlot.Window()), kSlot);
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
+// A browser's page title easily passes the 259 characters of the window
+// tests' reading: a rule by its ending must see the whole title.
+TEST_F(RulesE2e, ATitleRuleSeesTheEndOfALongTitle) {
+    WriteSettingsText(
+        Settings("", "<Rules>" + Rule("<Title>* - Mozilla Firefox</Title><Action>Ignore</Action>") +
+                         "</Rules>"));
+    Pelnora pelnora = Pelnora::Start();
+    const std::wstring ending = L" - Mozilla Firefox";
+    TestWin page = TestWin::Start(
+        WindowSpec().Title(std::wstring(300 - ending.size(), L'p') + ending).At(40, 40, 400, 300));
+    TestWin other = TestWin::Start(WindowSpec().Title(L"other").At(80, 80, 400, 300));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(other); }));
+    EXPECT_FALSE(Zoomed(page));
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 
