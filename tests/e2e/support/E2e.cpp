@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 #include <utility>
@@ -455,28 +456,105 @@ std::string Screenshot(std::string_view name) {
     if (dir.empty() || dir.find('\'') != std::string::npos)
         throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
+    const auto status = RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
+    if (status != 0) throw std::runtime_error("the screenshot " + path + " was not written");
+    return path;
+}
 
-    // Wine starts a Unix program but gives no handle to wait on: write under a
-    // temporary name, rename when complete, and wait for the final name.
-    const std::string script = "mkdir -p '" + dir + "' && rm -f '" + path +
-                               "' && import -window root 'png:" + path + ".tmp' && mv '" + path +
-                               ".tmp' '" + path + "'";
-    const std::wstring windowsPath = L"Z:" + Widen(path);
-    std::wstring windowsFinal = windowsPath;
-    for (wchar_t& c : windowsFinal) c = c == L'/' ? L'\\' : c;
-    DeleteFileW(windowsFinal.c_str());
+// ---- The host
+
+std::optional<int> RunOnHost(const std::string& command, Millis deadline) {
+    // Wine starts a Unix program but gives no handle to wait on: the
+    // command's status goes to a file under a temporary name, renamed when
+    // complete, and the final name is waited for.
+    static std::atomic<unsigned> runs{0};
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH, temp) == 0) Fail("GetTempPathW failed");
+    const std::wstring statusFile = std::wstring(temp) + L"pelnora-e2e-host-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(runs++) + L".status";
+    const std::string status = UnixPath(statusFile);
+    if (status.empty() || status.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable folder for a host command's status");
+    DeleteFileW(statusFile.c_str());
+    // Passed inside double quotes of a Windows command line, which has no
+    // plain way to carry these two.
+    if (command.find_first_of("\"\\") != std::string::npos)
+        throw std::runtime_error("a host command without double quotes and backslashes, please");
+    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" +
+                               status + ".tmp' '" + status + "'";
     std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &info))
-        Fail("cannot run import for a screenshot");
+        Fail("cannot run the host's shell");
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);
-    if (!WaitUntil([&] { return FileExists(windowsFinal); }, kDeadline))
-        throw std::runtime_error("the screenshot " + path + " was not written");
-    return path;
+    if (!WaitUntil([&] { return FileExists(statusFile); }, deadline)) return std::nullopt;
+    const auto text = ReadFileBytes(statusFile);
+    DeleteFileW(statusFile.c_str());
+    if (!text) return std::nullopt;
+    return std::atoi(text->c_str());
+}
+
+void MovePointerTo(long x, long y) {
+    const auto status =
+        RunOnHost("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    if (status != 0) throw std::runtime_error("xdotool could not move the pointer");
+}
+
+// ---- Monitors listed otherwise
+
+namespace {
+
+std::wstring HeadsFile() {
+    const std::wstring unix = Env(L"PELNORA_XINERAMA_HEADS_FILE");
+    if (unix.empty()) throw std::runtime_error("this group has no heads file (a desktop group?)");
+    std::wstring windows = L"Z:" + unix;
+    for (wchar_t& c : windows) c = c == L'/' ? L'\\' : c;
+    return windows;
+}
+
+// Drops the monitors Wine keeps (a volatile key, made again by the first
+// process that starts afterwards, from the heads it reads then).
+void ForgetDisplayDevices() {
+    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\VIDEO");
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        throw std::runtime_error("cannot drop Wine's display devices (" + std::to_string(status) +
+                                 ")");
+}
+
+}  // namespace
+
+HeadsOverride::HeadsOverride(const std::string& heads) {
+    const std::wstring file = HeadsFile();
+    original_ = ReadFileBytes(file).value_or("");
+    WriteFileBytes(file, heads + "\n");
+    ForgetDisplayDevices();
+}
+
+HeadsOverride::~HeadsOverride() {
+    try {
+        WriteFileBytes(HeadsFile(), original_);
+        ForgetDisplayDevices();
+        // A process of the group's own heads takes the monitors back.
+        TestWin probe = TestWin::Start(WindowSpec().Title(L"pelnora e2e heads").At(0, 0, 200, 100));
+        probe.Close();
+        const auto heads = ConfiguredHeads();
+        const bool back = WaitUntil([&] {
+            const auto monitors = Monitors();
+            if (monitors.size() != heads.size()) return false;
+            for (std::size_t i = 0; i < heads.size(); ++i) {
+                if (!(monitors[i].bounds == heads[i])) return false;
+            }
+            return true;
+        });
+        if (!back) ADD_FAILURE() << "the group's monitors did not come back";
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the group's monitors did not come back: " << error.what();
+    }
 }
 
 }  // namespace pelnora::e2e
