@@ -30,16 +30,4 @@ std::optional<MonitorChoice> ParseMonitorChoice(std::wstring_view text) {
     return MonitorChoice{MonitorChoice::Kind::Number, static_cast<int>(number)};
 }
 
-std::wstring MonitorChoiceName(const MonitorChoice& choice) {
-    switch (choice.kind) {
-        case MonitorChoice::Kind::Cursor:
-            return kCursorName;
-        case MonitorChoice::Kind::Primary:
-            return kPrimaryName;
-        case MonitorChoice::Kind::Number:
-            return std::to_wstring(choice.number);
-    }
-    return {};
-}
-
 }  // namespace pelnora::watch

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace pelnora::watch {
@@ -23,8 +22,6 @@ struct MonitorChoice {
 // "Cursor" or "Primary" without regard to case, or a decimal number from
 // 1; blanks around the text do not count. Nothing for anything else.
 std::optional<MonitorChoice> ParseMonitorChoice(std::wstring_view text);
-// The choice as the file spells it.
-std::wstring MonitorChoiceName(const MonitorChoice& choice);
 // What ParseMonitorChoice accepts, for the messages about a broken value.
 inline constexpr char kKnownMonitorChoices[] = "Cursor, Primary or a monitor number from 1";
 

@@ -43,9 +43,6 @@ TEST(MonitorChoice, ParsesCursorPrimaryAndNumbersFromOne) {
         SCOPED_TRACE(pelnora::WideToUtf8Lossy(row.text));
         EXPECT_EQ(ParseMonitorChoice(row.text), row.choice);
     }
-    EXPECT_EQ(MonitorChoiceName({Kind::Cursor}), L"Cursor");
-    EXPECT_EQ(MonitorChoiceName({Kind::Primary}), L"Primary");
-    EXPECT_EQ(MonitorChoiceName({Kind::Number, 3}), L"3");
 }
 
 class MonitorRulesFileTest : public SettingsFileTest {

@@ -13,7 +13,7 @@
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
 #include "support/PelnoraUi.h"
-#include "ui/win32/CommandIds.h"
+#include "ui/win32/Win32EditorWindow.h"
 
 namespace pelnora::e2e {
 namespace {
@@ -94,17 +94,23 @@ TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreList
     // listed first at the origin, the first one to its left. pelnora, made
     // after the override, ends before the heads go back.
     const Rect first = monitors_[0].bounds;
+    const long cx = GetSystemMetrics(SM_CXFRAME);
+    const long cy = GetSystemMetrics(SM_CYFRAME);
     HeadsOverride reversed(std::to_string(second.bounds.left) + ",0," +
                            std::to_string(second.bounds.Width()) + "," +
                            std::to_string(second.bounds.Height()) + ";0,0," +
                            std::to_string(first.Width()) + "," + std::to_string(first.Height()));
+    {
+        // This process, which ran across the change, may not ask for the
+        // monitors now (HeadsOverride): a fresh one's maximized window
+        // shows where the second monitor lies.
+        TestWin probe = TestWin::Start(
+            WindowSpec().Title(L"pelnora e2e heads").At(100, 100, 400, 300).Maximized());
+        ASSERT_EQ(WindowRect(probe.Window()),
+                  (Rect{-cx, -cy, second.bounds.Width() + cx, second.bounds.Height() + cy}))
+            << "Wine did not take the heads in the other order";
+    }
     Pelnora docked = Pelnora::Start();
-    const auto now = Monitors();
-    ASSERT_EQ(now.size(), 2u);
-    ASSERT_EQ(now[0].bounds, (Rect{0, 0, second.bounds.Width(), second.bounds.Height()}))
-        << "Wine did not take the heads in the other order";
-    ASSERT_EQ(now[1].bounds, (Rect{-first.Width(), 0, 0, first.Height()}));
-
     // Its slot, moved along with it.
     const Rect slot{dropped.left - second.bounds.left, dropped.top,
                     dropped.right - second.bounds.left, dropped.bottom};

@@ -1,6 +1,7 @@
 #include "support/E2e.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -526,32 +527,68 @@ void ForgetDisplayDevices() {
                                  ")");
 }
 
+// Ends the group's explorer.exe, the owner of its desktop. It would write
+// the monitors of its own start back as soon as a window shows.
+void EndExplorer() {
+    win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) Fail("no process snapshot");
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"explorer.exe") != 0) continue;
+        win32::UniqueHandle explorer(
+            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (!explorer) continue;
+        TerminateProcess(explorer.get(), 0);
+        WaitForSingleObject(explorer.get(), 10000);
+    }
+}
+
+// Lists the monitors afresh from the heads file: Wine's list dropped, its
+// explorer ended, and a window made by a process started from the host
+// (so that the explorer it starts again does not hold the test's output
+// open), which makes both again from the file.
+void TakeHeadsFromFile() {
+    ForgetDisplayDevices();
+    EndExplorer();
+    const std::string testwin = UnixPath(TestWinPath());
+    if (testwin.empty() || testwin.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable path of testwin.exe");
+    const auto status = RunOnHost("wine '" + testwin +
+                                  "' --title=pelnora-e2e-heads --rect=0,0,200,100 --timeout=1 "
+                                  "</dev/null >/dev/null 2>&1");
+    if (!status) throw std::runtime_error("the window that takes the heads did not end");
+}
+
 }  // namespace
 
 HeadsOverride::HeadsOverride(const std::string& heads) {
     const std::wstring file = HeadsFile();
     original_ = ReadFileBytes(file).value_or("");
     WriteFileBytes(file, heads + "\n");
-    ForgetDisplayDevices();
+    TakeHeadsFromFile();
 }
 
 HeadsOverride::~HeadsOverride() {
     try {
         WriteFileBytes(HeadsFile(), original_);
-        ForgetDisplayDevices();
-        // A process of the group's own heads takes the monitors back.
-        TestWin probe = TestWin::Start(WindowSpec().Title(L"pelnora e2e heads").At(0, 0, 200, 100));
-        probe.Close();
-        const auto heads = ConfiguredHeads();
-        const bool back = WaitUntil([&] {
-            const auto monitors = Monitors();
-            if (monitors.size() != heads.size()) return false;
-            for (std::size_t i = 0; i < heads.size(); ++i) {
-                if (!(monitors[i].bounds == heads[i])) return false;
-            }
-            return true;
-        });
-        if (!back) ADD_FAILURE() << "the group's monitors did not come back";
+        TakeHeadsFromFile();
+        // Fresh processes of the group's own heads take the monitors back,
+        // and their maximized windows show them: this process, which ran
+        // across the changes, sees no monitors any more (Wine's limit).
+        const long cx = GetSystemMetrics(SM_CXFRAME);
+        const long cy = GetSystemMetrics(SM_CYFRAME);
+        for (const Rect& head : ConfiguredHeads()) {
+            TestWin probe = TestWin::Start(WindowSpec()
+                                               .Title(L"pelnora e2e heads")
+                                               .At(head.left + 10, head.top + 10, 200, 100)
+                                               .Maximized());
+            const Rect expected{head.left - cx, head.top - cy, head.right + cx, head.bottom + cy};
+            if (!(WindowRect(probe.Window()) == expected))
+                ADD_FAILURE() << "the group's monitors did not come back: a window maximized at "
+                              << WindowRect(probe.Window()) << ", not " << expected;
+        }
     } catch (const std::exception& error) {
         ADD_FAILURE() << "the group's monitors did not come back: " << error.what();
     }

@@ -180,10 +180,13 @@ void MovePointerTo(long x, long y);
 // The group's monitors listed otherwise (x,y,w,h;...; the first head is the
 // primary monitor) for the processes started from now on, as after a dock:
 // Wine takes its monitors from the first process that starts after the
-// list it keeps is dropped. Back to the group's own heads when the owner
-// goes, for which it starts one process and waits until Monitors() agrees.
-// Processes that run meanwhile keep their own view of where the heads lie
-// on the X screen: start the ones that draw or read the pointer afresh.
+// list it keeps is dropped (the group's explorer.exe is started again for
+// that). Back to the group's own heads when the owner goes, which a
+// maximized window of a fresh process on each head proves. A process that
+// runs across such a change sees no monitors afterwards, and when it asks
+// for them it writes those of its own start back (Wine 8): this test's
+// process must not ask (no Monitors(), MonitorFromWindow, ...) while the
+// override lives. Start pelnora after the override, and end it before.
 class HeadsOverride {
 public:
     explicit HeadsOverride(const std::string& heads);
