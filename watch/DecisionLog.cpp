@@ -60,6 +60,12 @@ OutcomeInfo Info(Outcome outcome) {
             return {"left alone: by rule", true};
         case Outcome::IgnoredByDefault:
             return {"left alone: by the default", false};
+        case Outcome::MovedToMonitor:
+            return {"moved to monitor", true};
+        case Outcome::NoSuchMonitor:
+            return {"stays on its monitor: no monitor", true};
+        case Outcome::NoSlot:
+            return {"no custom size: no slot for monitor", true};
     }
     return {"", false};
 }

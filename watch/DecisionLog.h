@@ -32,8 +32,8 @@ enum class Outcome {
     MaximizeRequestedByRule,  // maximize requested by rule N
     MaximizeOnlyByRule,       // maximize requested without the custom size by rule N
     MaximizeOnlyByDefault,    // maximize requested without the custom size by the default
-    MoveRequested,   // move requested, slot N (N as the editor's caption numbers monitors: index +
-                     // 1)
+    MoveRequested,   // move requested, slot N (the slot's index + 1: as the editor's caption
+                     // numbers monitors while each monitor uses the slot of its position)
     Hidden,          // left alone: hidden
     Untitled,        // left alone: untitled
     ProgramManager,  // left alone: Program Manager
@@ -50,6 +50,9 @@ enum class Outcome {
     NotAnswering,      // left alone: program not answering
     IgnoredByRule,     // left alone: by rule N
     IgnoredByDefault,  // left alone: by the default
+    MovedToMonitor,    // moved to monitor N (the monitor list's position + 1, as モニタN)
+    NoSuchMonitor,     // stays on its monitor: no monitor N
+    NoSlot,            // no custom size: no slot for monitor N
 };
 
 // The outcome's text, without its number.
@@ -78,7 +81,7 @@ struct Decision {
     std::wstring className;
     std::wstring exe;  // empty unless it was looked up
     Outcome outcome = Outcome::MaximizeRequested;
-    int number = 0;  // slot, table row or rule, for the outcomes that take one
+    int number = 0;  // slot, table row, rule or monitor, for the outcomes that take one
     LateCause late = LateCause::None;
     // The window's program runs with higher rights than pelnora: Windows may
     // refuse the request ("may be refused: the program runs as administrator").

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/AtomicFile.h"
+#include "common/Ascii.h"
 #include "common/Utf8.h"
 #include "watch/Wildcard.h"
 
@@ -18,6 +19,7 @@ constexpr wchar_t kDefaultKey[] = L"Default";
 constexpr wchar_t kLogKey[] = L"Log";
 constexpr wchar_t kLateWindowsKey[] = L"LateWindows";
 constexpr wchar_t kNoticesKey[] = L"Notices";
+constexpr wchar_t kMonitorKey[] = L"Monitor";
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kExeKey[] = L"Exe";
 constexpr wchar_t kClassKey[] = L"Class";
@@ -98,6 +100,9 @@ public:
                 if (seenNotices) Fail("The rules" + FIn + " hold Notices twice", 0);
                 seenNotices = true;
                 set.notices = ReadSwitch(kNoticesKey, "The Notices switch", true);
+            } else if (name == kMonitorKey) {
+                if (set.defaultMonitor) Fail("The rules" + FIn + " hold Monitor twice", 0);
+                set.defaultMonitor = ReadMonitor(FRules, "The Monitor of the rules" + FIn, 0);
             } else {
                 Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
             }
@@ -144,6 +149,16 @@ private:
         }
     }
 
+    MonitorChoice ReadMonitor(const XMLNode& parent, const std::string& place, int rule) {
+        const std::wstring text = Text(kMonitorKey, parent, place, rule);
+        const auto choice = ParseMonitorChoice(text);
+        if (!choice)
+            Fail(place + " names the unknown monitor " + QuotedText(text) + " (known: " +
+                     kKnownMonitorChoices + ")",
+                 rule);
+        return *choice;
+    }
+
     Rule ReadRule(const XMLNode& node, int number) {
         const std::string place = "Rule " + std::to_string(number) + FIn;
         Rule rule;
@@ -168,6 +183,10 @@ private:
                          number);
                 rule.action = *action;
                 continue;
+            } else if (name == kMonitorKey) {
+                if (rule.monitor) Fail(place + " holds Monitor twice", number);
+                rule.monitor = ReadMonitor(node, place, number);
+                continue;
             } else {
                 // A misspelt field left out would widen the rule silently.
                 Fail(place + " holds the unknown element " + QuotedText(name), number);
@@ -188,8 +207,6 @@ private:
     std::string FIn;
 };
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
 }  // namespace
 
 const wchar_t* RuleActionName(RuleAction action) {
@@ -205,8 +222,7 @@ const wchar_t* RuleActionName(RuleAction action) {
 }
 
 std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    text = TrimAsciiBlanks(text);
     for (const RuleAction action :
          {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
         if (EqualsIgnoringCase(text, RuleActionName(action))) return action;
@@ -265,10 +281,11 @@ RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
         if (rule.className && !WildcardMatch(*rule.className, className)) continue;
         if (rule.title && !WildcardMatch(*rule.title, title)) continue;
         if (rule.exe && !WildcardMatch(*rule.exe, exe.Get())) continue;
-        return RuleDecision{rule.action, static_cast<int>(i) + 1, false};
+        return RuleDecision{rule.action, static_cast<int>(i) + 1, false,
+                            rule.monitor ? rule.monitor : rules.defaultMonitor};
     }
-    if (rules.defaultAction) return RuleDecision{*rules.defaultAction, 0, true};
-    return RuleDecision{};
+    if (rules.defaultAction) return RuleDecision{*rules.defaultAction, 0, true, rules.defaultMonitor};
+    return RuleDecision{.monitor = rules.defaultMonitor};
 }
 
 RuleBook::RuleBook(platform::System& system, std::wstring fileName, Loader loader)

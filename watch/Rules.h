@@ -7,11 +7,14 @@
 //     <Log Type="2">True</Log>                   optional, off when absent
 //     <LateWindows Type="2">True</LateWindows>   optional, off when absent
 //     <Notices Type="2">False</Notices>          optional, on when absent
+//     <Monitor Type="10">Cursor</Monitor>        optional: where new windows
+//                                                go (MonitorChoice.h)
 //     <Rule>
 //       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
 //       <Class Type="10">Notepad</Class>         optional, at least one
 //       <Title Type="10">*.txt - Notepad</Title>
 //       <Action Type="10">Ignore</Action>        required
+//       <Monitor Type="10">2</Monitor>           optional, over the one above
 //     </Rule>
 //     ...
 //   </Rules>
@@ -32,6 +35,7 @@
 #include "platform/System.h"
 #include "settings/Errors.h"
 #include "settings/XMLIniFiles.h"
+#include "watch/MonitorChoice.h"
 
 namespace pelnora::watch {
 
@@ -53,6 +57,9 @@ struct Rule {
     std::optional<std::wstring> className;
     std::optional<std::wstring> title;
     RuleAction action = RuleAction::Maximize;
+    // The monitor the rule's new windows are maximized on; none: the
+    // rules' Monitor, and without that their own monitor.
+    std::optional<MonitorChoice> monitor = std::nullopt;
     friend bool operator==(const Rule&, const Rule&) = default;
 };
 
@@ -65,12 +72,16 @@ struct RuleSet {
     bool lateWindows = false;
     // Whether a program pelnora may not change is told in a balloon.
     bool notices = true;
+    // The monitor of new windows whose rule names none.
+    std::optional<MonitorChoice> defaultMonitor = std::nullopt;
     // Whether anything can change what happens to a window.
-    bool Active() const { return !rules.empty() || defaultAction.has_value(); }
+    bool Active() const {
+        return !rules.empty() || defaultAction.has_value() || defaultMonitor.has_value();
+    }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;
 };
 
-// A broken rule, Default, Log or unknown element under Rules. The message
+// A broken rule, Default, Log, Monitor or unknown element under Rules. The message
 // names the settings file and, for a rule, its number.
 class ERuleError : public settings::ESettingsError {
 public:
@@ -125,11 +136,15 @@ struct RuleDecision {
     RuleAction action = RuleAction::Maximize;
     int rule = 0;            // the matching rule's number; 0 when none matched
     bool byDefault = false;  // none matched and the Default decided
+    // Where a new window is maximized: the matching rule's Monitor, else
+    // the rules' Monitor; none: on its own monitor.
+    std::optional<MonitorChoice> monitor = std::nullopt;
     friend bool operator==(const RuleDecision&, const RuleDecision&) = default;
 };
 
 // The first rule whose patterns all match decides; then the Default; then
-// the usual behaviour. Within a rule the class and title are tested first,
+// the usual behaviour. The monitor comes from the matching rule, else from
+// the rules' Monitor. Within a rule the class and title are tested first,
 // so the executable is looked up only when a rule naming one still could
 // match, and at most once.
 RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,

@@ -4,6 +4,8 @@
 #include <cwctype>
 
 #include "watch/WindowChecks.h"
+#include "watch/MonitorSlots.h"
+#include "watch/TargetMonitor.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::watch {
@@ -24,6 +26,8 @@ bool NamesProgram(Outcome outcome) {
         case Outcome::IgnoredByDefault:
         case Outcome::NotAnswering:
         case Outcome::Excluded:
+        case Outcome::MovedToMonitor:
+        case Outcome::NoSuchMonitor:
             return true;
         default:
             return false;
@@ -142,6 +146,11 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
         (desktop.Style(owner) & platform::kWsMaximizeBox) != 0 && MayPostTo(owner)) {
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
+    // Posted before the maximize, so that the window maximizes there.
+    if (rule.monitor) {
+        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *rule.monitor))
+            Log(decision, moved->outcome, moved->number);
+    }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     // Asked after the request is on its way, so it costs the maximize no
     // time. The request goes out whatever the answer: where Windows allows
@@ -198,15 +207,20 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
 }
 
 void Watcher::MoveToSlot(WindowHandle h) {
-    platform::Bounds slot;
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
-    // A monitor beyond the table's slots has no custom size.
-    if (!slots_.Slot(platform_.screen, index, slot)) return;
-    platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
-    // Numbered as the editor's caption numbers monitors.
+    const MonitorSlot slot = SlotOfMonitor(slots_, platform_.screen, index);
     Decision decision;
     decision.window = h;
-    Log(decision, Outcome::MoveRequested, index + 1);
+    // A monitor beyond the table's slots has no custom size; one whose
+    // slot is another monitor's keeps the maximized placement, and says so.
+    if (slot.slot < 0) {
+        if (slot.kind == MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
+        return;
+    }
+    const platform::Bounds& b = slot.bounds;
+    platform_.desktop.MoveWindowAsync(h, b.left, b.top, b.width, b.height);
+    // Numbered as the editor's caption numbers monitors.
+    Log(decision, Outcome::MoveRequested, slot.slot + 1);
 }
 
 void Watcher::WaitForSlot(WindowHandle h) {

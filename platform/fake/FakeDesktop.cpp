@@ -88,10 +88,21 @@ void FakeDesktop::DestroyWindow(WindowHandle h) {
     for (const WindowHandle d : dependents) DestroyWindow(d);
 }
 
-MonitorId FakeDesktop::AddMonitor(Rect bounds, Rect workArea) {
+MonitorId FakeDesktop::AddMonitor(Rect bounds, Rect workArea, std::wstring interfaceName) {
     const MonitorId id = nextMonitor_++;
-    monitors_.push_back(MonitorInfo{id, bounds, workArea});
+    monitors_.push_back(MonitorInfo{id, bounds, workArea, false, std::move(interfaceName)});
     return id;
+}
+
+void FakeDesktop::ReorderMonitors(const std::vector<MonitorId>& order) {
+    std::vector<MonitorInfo> reordered;
+    for (const MonitorId id : order) {
+        if (const MonitorInfo* m = Monitor(id)) reordered.push_back(*m);
+    }
+    for (const MonitorInfo& m : monitors_) {
+        if (std::ranges::find(order, m.id) == order.end()) reordered.push_back(m);
+    }
+    monitors_ = std::move(reordered);
 }
 
 void FakeDesktop::RemoveMonitor(MonitorId id) {
@@ -342,9 +353,19 @@ int FakeDesktop::SystemMetric(Metric m) {
     return it == metrics_.end() ? 0 : it->second;
 }
 
+bool FakeDesktop::CursorPos(Point& out) {
+    out = cursor_;
+    return true;
+}
+
 std::vector<MonitorInfo> FakeDesktop::EnumMonitors() {
     ++counts_.enumMonitors;
-    return monitors_;
+    std::vector<MonitorInfo> list = monitors_;
+    // As on Windows, the primary monitor is the one at the origin.
+    for (MonitorInfo& m : list) {
+        m.primary = m.bounds.left <= 0 && 0 < m.bounds.right && m.bounds.top <= 0 && 0 < m.bounds.bottom;
+    }
+    return list;
 }
 
 MonitorId FakeDesktop::MonitorFromPoint(Point p) {

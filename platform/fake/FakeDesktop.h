@@ -143,11 +143,17 @@ public:
     void MoveWindow(WindowHandle h, int left, int top, int width, int height);
 
     // --- Monitors, in a stable order (the order of adding) ------------
-    MonitorId AddMonitor(Rect bounds, Rect workArea);
+    // The one whose bounds hold the origin is the primary monitor.
+    MonitorId AddMonitor(Rect bounds, Rect workArea, std::wstring interfaceName = {});
     MonitorId AddMonitor(Rect bounds) { return AddMonitor(bounds, bounds); }
     void RemoveMonitor(MonitorId id);
     // The monitor's data, to change its work area; nullptr when none.
     MonitorInfo* Monitor(MonitorId id);
+    // Puts the monitors in this order (ids not named keep their order after
+    // them), as the system may list them after a dock or a reconnection.
+    void ReorderMonitors(const std::vector<MonitorId>& order);
+    // Where the mouse pointer is; (0, 0) until set.
+    void SetCursor(Point p) { cursor_ = p; }
 
     // SM_CXSIZE/SM_CYSIZE 18 and SM_CXFRAME/SM_CYFRAME 4 until set.
     void SetMetric(Metric m, int value) { metrics_[m] = value; }
@@ -202,6 +208,7 @@ public:
     bool IsHung(WindowHandle h) override;
     WindowHandle ForegroundWindow() override;
     int SystemMetric(Metric m) override;
+    bool CursorPos(Point& out) override;
     std::vector<MonitorInfo> EnumMonitors() override;
     // The first monitor whose bounds contain the point (right and bottom
     // edges excluded), else 0.
@@ -232,6 +239,7 @@ private:
     WindowHandle foreground_ = 0;
     std::vector<MonitorInfo> monitors_;
     MonitorId nextMonitor_ = 0x10001;
+    Point cursor_;
     std::map<Metric, int> metrics_;
     std::map<HookId, WinEventSink*> hooks_;
     HookId nextHook_ = 0x7001;

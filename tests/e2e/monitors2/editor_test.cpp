@@ -15,6 +15,7 @@
 
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
+#include "support/PelnoraUi.h"
 #include "ui/win32/CommandIds.h"
 #include "ui/win32/Win32EditorWindow.h"
 
@@ -25,24 +26,6 @@ using win32::kCmdAlways;
 using win32::kCmdChange;
 using win32::kCmdConfig;
 
-void PostCommand(HWND window, unsigned id) { PostMessageW(window, WM_COMMAND, id, 0); }
-
-std::wstring Caption(HWND hwnd) {
-    wchar_t text[260] = {};
-    GetWindowTextW(hwnd, text, 260);
-    return text;
-}
-std::wstring CaptionFor(int monitorNumber) {
-    return L"pelnora - モニタ" + std::to_wstring(monitorNumber) + L"の最大化サイズを指定";
-}
-
-// A monitor's work area grown by the sizing frame on every side.
-Rect WorkAreaRect(const Monitor& m) {
-    const long cx = GetSystemMetrics(SM_CXFRAME);
-    const long cy = GetSystemMetrics(SM_CYFRAME);
-    return {m.workArea.left - cx, m.workArea.top - cy, m.workArea.right + cx,
-            m.workArea.bottom + cy};
-}
 
 struct Slot {
     bool initial = true;
@@ -149,14 +132,7 @@ protected:
     DWORD Pid() const { return pelnora_->ProcessId(); }
 
     // Opens the editor through the menu command and waits until it shows.
-    HWND OpenEditor() {
-        PostCommand(Main(), kCmdConfig);
-        HWND editor = nullptr;
-        WaitUntil([&] {
-            return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr;
-        });
-        return editor;
-    }
+    HWND OpenEditor() { return e2e::OpenEditor(Main(), Pid()); }
     // A command to the editor; returns when pelnora has handled it.
     static void Press(HWND editor, unsigned id) { SendMessageW(editor, WM_COMMAND, id, 0); }
 

@@ -1,11 +1,13 @@
 #include "support/E2e.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 #include <utility>
@@ -455,28 +457,141 @@ std::string Screenshot(std::string_view name) {
     if (dir.empty() || dir.find('\'') != std::string::npos)
         throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
+    const auto status = RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
+    if (status != 0) throw std::runtime_error("the screenshot " + path + " was not written");
+    return path;
+}
 
-    // Wine starts a Unix program but gives no handle to wait on: write under a
-    // temporary name, rename when complete, and wait for the final name.
-    const std::string script = "mkdir -p '" + dir + "' && rm -f '" + path +
-                               "' && import -window root 'png:" + path + ".tmp' && mv '" + path +
-                               ".tmp' '" + path + "'";
-    const std::wstring windowsPath = L"Z:" + Widen(path);
-    std::wstring windowsFinal = windowsPath;
-    for (wchar_t& c : windowsFinal) c = c == L'/' ? L'\\' : c;
-    DeleteFileW(windowsFinal.c_str());
+// ---- The host
+
+std::optional<int> RunOnHost(const std::string& command, Millis deadline) {
+    // Wine starts a Unix program but gives no handle to wait on: the
+    // command's status goes to a file under a temporary name, renamed when
+    // complete, and the final name is waited for.
+    static std::atomic<unsigned> runs{0};
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH, temp) == 0) Fail("GetTempPathW failed");
+    const std::wstring statusFile = std::wstring(temp) + L"pelnora-e2e-host-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(runs++) + L".status";
+    const std::string status = UnixPath(statusFile);
+    if (status.empty() || status.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable folder for a host command's status");
+    DeleteFileW(statusFile.c_str());
+    // Passed inside double quotes of a Windows command line, which has no
+    // plain way to carry these two.
+    if (command.find_first_of("\"\\") != std::string::npos)
+        throw std::runtime_error("a host command without double quotes and backslashes, please");
+    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" +
+                               status + ".tmp' '" + status + "'";
     std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &info))
-        Fail("cannot run import for a screenshot");
+        Fail("cannot run the host's shell");
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);
-    if (!WaitUntil([&] { return FileExists(windowsFinal); }, kDeadline))
-        throw std::runtime_error("the screenshot " + path + " was not written");
-    return path;
+    if (!WaitUntil([&] { return FileExists(statusFile); }, deadline)) return std::nullopt;
+    const auto text = ReadFileBytes(statusFile);
+    DeleteFileW(statusFile.c_str());
+    if (!text) return std::nullopt;
+    return std::atoi(text->c_str());
+}
+
+void MovePointerTo(long x, long y) {
+    const auto status =
+        RunOnHost("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    if (status != 0) throw std::runtime_error("xdotool could not move the pointer");
+}
+
+// ---- Monitors listed otherwise
+
+namespace {
+
+std::wstring HeadsFile() {
+    const std::wstring unix = Env(L"PELNORA_XINERAMA_HEADS_FILE");
+    if (unix.empty()) throw std::runtime_error("this group has no heads file (a desktop group?)");
+    std::wstring windows = L"Z:" + unix;
+    for (wchar_t& c : windows) c = c == L'/' ? L'\\' : c;
+    return windows;
+}
+
+// Drops the monitors Wine keeps (a volatile key, made again by the first
+// process that starts afterwards, from the heads it reads then).
+void ForgetDisplayDevices() {
+    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\VIDEO");
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        throw std::runtime_error("cannot drop Wine's display devices (" + std::to_string(status) +
+                                 ")");
+}
+
+// Ends the group's explorer.exe, the owner of its desktop. It would write
+// the monitors of its own start back as soon as a window shows.
+void EndExplorer() {
+    win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) Fail("no process snapshot");
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"explorer.exe") != 0) continue;
+        win32::UniqueHandle explorer(
+            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (!explorer) continue;
+        TerminateProcess(explorer.get(), 0);
+        WaitForSingleObject(explorer.get(), 10000);
+    }
+}
+
+// Lists the monitors afresh from the heads file: Wine's list dropped, its
+// explorer ended, and a window made by a process started from the host
+// (so that the explorer it starts again does not hold the test's output
+// open), which makes both again from the file.
+void TakeHeadsFromFile() {
+    ForgetDisplayDevices();
+    EndExplorer();
+    const std::string testwin = UnixPath(TestWinPath());
+    if (testwin.empty() || testwin.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable path of testwin.exe");
+    const auto status = RunOnHost("wine '" + testwin +
+                                  "' --title=pelnora-e2e-heads --rect=0,0,200,100 --timeout=1 "
+                                  "</dev/null >/dev/null 2>&1");
+    if (!status) throw std::runtime_error("the window that takes the heads did not end");
+}
+
+}  // namespace
+
+HeadsOverride::HeadsOverride(const std::string& heads) {
+    const std::wstring file = HeadsFile();
+    original_ = ReadFileBytes(file).value_or("");
+    WriteFileBytes(file, heads + "\n");
+    TakeHeadsFromFile();
+}
+
+HeadsOverride::~HeadsOverride() {
+    try {
+        WriteFileBytes(HeadsFile(), original_);
+        TakeHeadsFromFile();
+        // Fresh processes of the group's own heads take the monitors back,
+        // and their maximized windows show them: this process, which ran
+        // across the changes, sees no monitors any more (Wine's limit).
+        const long cx = GetSystemMetrics(SM_CXFRAME);
+        const long cy = GetSystemMetrics(SM_CYFRAME);
+        for (const Rect& head : ConfiguredHeads()) {
+            TestWin probe = TestWin::Start(WindowSpec()
+                                               .Title(L"pelnora e2e heads")
+                                               .At(head.left + 10, head.top + 10, 200, 100)
+                                               .Maximized());
+            const Rect expected{head.left - cx, head.top - cy, head.right + cx, head.bottom + cy};
+            if (!(WindowRect(probe.Window()) == expected))
+                ADD_FAILURE() << "the group's monitors did not come back: a window maximized at "
+                              << WindowRect(probe.Window()) << ", not " << expected;
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the group's monitors did not come back: " << error.what();
+    }
 }
 
 }  // namespace pelnora::e2e

@@ -169,6 +169,35 @@ private:
 // Closes (else kills) every pelnora main window's process of this desktop.
 void EndStrayPelnora();
 
+// Runs a command line of the host's shell (sh -c) on this group's display
+// and waits for it; its exit status, none when it did not end in time.
+std::optional<int> RunOnHost(const std::string& command, Millis deadline = kDeadline);
+// Moves the mouse pointer to a point of the X screen, as the user's mouse
+// does (xdotool); in a group's own layout, whose first head lies at the
+// screen's origin, that is the point of the desktop. Throws when it fails.
+void MovePointerTo(long x, long y);
+
+// The group's monitors listed otherwise (x,y,w,h;...; the first head is the
+// primary monitor) for the processes started from now on, as after a dock:
+// Wine takes its monitors from the first process that starts after the
+// list it keeps is dropped (the group's explorer.exe is started again for
+// that). Back to the group's own heads when the owner goes, which a
+// maximized window of a fresh process on each head proves. A process that
+// runs across such a change sees no monitors afterwards, and when it asks
+// for them it writes those of its own start back (Wine 8): this test's
+// process must not ask (no Monitors(), MonitorFromWindow, ...) while the
+// override lives. Start pelnora after the override, and end it before.
+class HeadsOverride {
+public:
+    explicit HeadsOverride(const std::string& heads);
+    ~HeadsOverride();
+    HeadsOverride(const HeadsOverride&) = delete;
+    HeadsOverride& operator=(const HeadsOverride&) = delete;
+
+private:
+    std::string original_;
+};
+
 // The artifacts folder (Unix path): PELNORA_ARTIFACTS, else "artifacts"
 // beside this test executable.
 std::string ArtifactsDir();
