@@ -23,27 +23,31 @@ bool InList(const std::vector<platform::MonitorInfo>& monitors, int index) {
     return index >= 0 && At(index) < monitors.size();
 }
 
+// The slot stored for the monitor at `index`, whatever it holds; -1: none.
+int OwnSlot(const SlotTable& table, const std::vector<platform::MonitorInfo>& monitors, int index) {
+    if (!table.HasIdentities() || !InList(monitors, index)) return -1;
+    return MatchIdentities(monitors, table.MIdentity)[At(index)];
+}
+
 }  // namespace
 
 MonitorSlot SlotOfMonitor(const SlotTable& table, platform::Screen& screen, int index) {
     // A table without stored monitors goes by position alone, at no cost.
     if (!table.HasIdentities()) return PositionSlot(table, screen, index);
     const auto& monitors = screen.Monitors();
-    if (InList(monitors, index)) {
-        const int own = MatchIdentities(monitors, table.MIdentity)[At(index)];
-        if (own >= 0) {
-            MonitorSlot result;
-            if (!table.Slot(own, result.bounds)) return result;
-            // Stored where its monitor stood then: moved as far as it has.
-            const platform::Rect& then = table.MIdentity[At(own)]->bounds;
-            const platform::Rect& now = monitors[At(index)].bounds;
-            result.bounds.left += now.left - then.left;
-            result.bounds.top += now.top - then.top;
-            if (!table.Reaches(screen, index, own, result.bounds)) return {};
-            result.kind = MonitorSlot::Kind::Own;
-            result.slot = own;
-            return result;
-        }
+    if (const int own = OwnSlot(table, monitors, index); own >= 0) {
+        MonitorSlot result;
+        if (!table.Slot(own, result.bounds)) return result;
+        // Stored where its monitor stood then: moved as far as it has.
+        const platform::Rect& then = table.MIdentity[At(own)]->bounds;
+        const platform::Rect& now = monitors[At(index)].bounds;
+        result.bounds.left += now.left - then.left;
+        result.bounds.top += now.top - then.top;
+        // A rectangle edited by hand off its monitor is not set, as by position.
+        if (!table.Reaches(screen, index, own, result.bounds)) return {};
+        result.kind = MonitorSlot::Kind::Own;
+        result.slot = own;
+        return result;
     }
     if (SlotTable::HasSlot(index) && table.MIdentity[At(index)]) {
         return {MonitorSlot::Kind::Taken, -1, {}};
@@ -52,13 +56,13 @@ MonitorSlot SlotOfMonitor(const SlotTable& table, platform::Screen& screen, int 
 }
 
 int SlotToStore(const SlotTable& table, platform::Screen& screen, int index) {
-    const MonitorSlot current = SlotOfMonitor(table, screen, index);
-    if (current.kind == MonitorSlot::Kind::Own) return current.slot;
+    const auto& monitors = screen.Monitors();
+    // Its own, even where what it holds counts as not set: OK mends that.
+    if (const int own = OwnSlot(table, monitors, index); own >= 0) return own;
     if (!SlotTable::HasSlot(index)) return -1;
     if (!table.MIdentity[At(index)]) return index;
 
     // The slot of its position is another monitor's: one that nobody uses.
-    const auto& monitors = screen.Monitors();
     const std::vector<int> owners = MatchIdentities(monitors, table.MIdentity);
     std::array<bool, SlotTable::kSlotCount> used{};
     std::array<bool, SlotTable::kSlotCount> ownerPresent{};

@@ -680,7 +680,7 @@ TEST_F(MaxConfigTest, ASlotStaysWithItsMonitorWhenTheListIsReordered) {
 
 TEST_F(MaxConfigTest, AFileWithoutMonitorsGoesByPositionAndGetsNoneUntilOK) {
     WriteWindowNode(
-        "<Initial0 Type=\"2\">0</Initial0><Left0 Type=\"9\">10</Left0><Top0 Type=\"9\">20</Top0>"
+        "<Initial0 Type=\"2\">0</Initial0><Left0 Type=\"9\">1930</Left0><Top0 Type=\"9\">20</Top0>"
         "<Width0 Type=\"9\">30</Width0><Height0 Type=\"9\">40</Height0>");
     auto& d = e.f.desktop;
     const auto left = d.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
@@ -690,14 +690,15 @@ TEST_F(MaxConfigTest, AFileWithoutMonitorsGoesByPositionAndGetsNoneUntilOK) {
     e.window->Drag({2000, 100, 500, 400});
     e.Open([&] {
         // The right monitor, listed first, uses slot 0.
-        EXPECT_EQ(e.window->GetBounds(), (Bounds{10, 20, 30, 40}));
+        EXPECT_EQ(e.window->GetBounds(), (Bounds{1930, 20, 30, 40}));
         e.Click(&Form::TBCancelClick);
     });
     EXPECT_EQ(SavedKeys(), KeysInSaveOrder());
     EXPECT_FALSE(SavedWithMonitors(SettingsFile()));
 
-    // Slot 0's rectangle lies on the left monitor, listed second: OK there
-    // stores slot 1, now the left monitor's.
+    // On the left monitor, listed second, OK stores slot 1, now the left
+    // monitor's; slot 0 stays the position's.
+    e.window->Drag({100, 100, 500, 400});
     e.Open([&] {
         EXPECT_EQ(e.window->caption, Caption(2));
         e.Click(&Form::TBOKClick);

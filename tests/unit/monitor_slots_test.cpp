@@ -93,14 +93,15 @@ TEST(MatchIdentities, EachStoredMonitorIsFoundAgainOrNotAtAll) {
     EXPECT_EQ(watch::ModelOf(L""), L"");
 }
 
-// Three monitors on the fake desktop and a table of three stored slots.
+// Three monitors on the fake desktop and a table of three slots, each on
+// the monitor listed at its position: 100 pixels in from its left edge.
 class MonitorSlotsTest : public ::testing::Test {
 protected:
     MonitorSlotsTest() {
         a = f.desktop.AddMonitor(kLeft, kLeft, kDellA);
         b = f.desktop.AddMonitor(kRight, kRight, kDellB);
         c = f.desktop.AddMonitor(kFar, kFar, kLaptop);
-        for (int i = 0; i < 3; ++i) SetSlot(i, {100 * i, 10, 500, 400});
+        for (int i = 0; i < 3; ++i) SetSlot(i, {1920 * i + 100, 10, 500, 400});
     }
     void SetSlot(int i, Bounds b) {
         const auto at = static_cast<std::size_t>(i);
@@ -135,13 +136,16 @@ protected:
 TEST_F(MonitorSlotsTest, WithoutIdentitiesEveryMonitorUsesTheSlotOfItsPosition) {
     using V = std::vector<std::pair<Kind, int>>;
     EXPECT_EQ(Slots(), (V{{Kind::Position, 0}, {Kind::Position, 1}, {Kind::Position, 2}}));
-    f.desktop.ReorderMonitors({c, a, b});
-    EXPECT_EQ(Slots(), (V{{Kind::Position, 0}, {Kind::Position, 1}, {Kind::Position, 2}}));
+    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{100, 10, 500, 400}));
     // An empty slot and a position beyond the table have none.
     table.MWidth[1] = 0;
     EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
     EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 10).kind, Kind::None);
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{0, 10, 500, 400}));
+    // Reordered, each slot of a position lies on another monitor: none, so
+    // that no window is sent onto a monitor it was not on.
+    table.MWidth[1] = 500;
+    f.desktop.ReorderMonitors({c, a, b});
+    EXPECT_EQ(Slots(), (V{{Kind::None, -1}, {Kind::None, -1}, {Kind::None, -1}}));
 }
 
 TEST_F(MonitorSlotsTest, StoredSlotsFollowTheirMonitorsWhenTheListIsReordered) {
@@ -150,7 +154,7 @@ TEST_F(MonitorSlotsTest, StoredSlotsFollowTheirMonitorsWhenTheListIsReordered) {
     EXPECT_EQ(Slots(), (V{{Kind::Own, 0}, {Kind::Own, 1}, {Kind::Own, 2}}));
     f.desktop.ReorderMonitors({c, a, b});
     EXPECT_EQ(Slots(), (V{{Kind::Own, 2}, {Kind::Own, 0}, {Kind::Own, 1}}));
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{200, 10, 500, 400}));
+    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{3940, 10, 500, 400}));
 }
 
 TEST_F(MonitorSlotsTest, ADisconnectedMonitorKeepsItsSlotUntilItReturns) {
@@ -166,16 +170,21 @@ TEST_F(MonitorSlotsTest, ADisconnectedMonitorKeepsItsSlotUntilItReturns) {
     f.desktop.RemoveMonitor(fresh);
     a = f.desktop.AddMonitor(kLeft, kLeft, kDellA);
     EXPECT_EQ(Slots(), (V{{Kind::Own, 1}, {Kind::Own, 2}, {Kind::Own, 0}}));
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 2).bounds, (Bounds{0, 10, 500, 400}));
+    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 2).bounds, (Bounds{100, 10, 500, 400}));
 }
 
 TEST_F(MonitorSlotsTest, AStoredSlotMovesWithItsMonitorOnTheDesktop) {
     StoreIdentities();
-    f.desktop.Monitor(b)->bounds = {-1920, -200, 0, 880};
+    f.desktop.Monitor(b)->bounds = f.desktop.Monitor(b)->workArea = {-1920, -200, 0, 880};
     f.screen.Invalidate();
     const MonitorSlot s = watch::SlotOfMonitor(table, f.screen, 1);
     EXPECT_EQ(s.kind, Kind::Own);
-    EXPECT_EQ(s.bounds, (Bounds{100 - 3840, 10 - 200, 500, 400}));
+    EXPECT_EQ(s.bounds, (Bounds{2020 - 3840, 10 - 200, 500, 400}));
+    // Edited by hand off its monitor: not set, as a slot of a position.
+    table.MLeft[1] = 100;
+    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
+    // The editor still stores into it.
+    EXPECT_EQ(watch::SlotToStore(table, f.screen, 1), 1);
 }
 
 TEST_F(MonitorSlotsTest, TheEditorStoresIntoTheMonitorsOwnSlotElseOneNobodyUses) {
@@ -245,9 +254,9 @@ TEST_F(MonitorSlotsTest, TheWatcherMovesToTheMonitorsOwnSlotAndSaysWhichOne) {
         WindowCall move;
     };
     const Row rows[] = {
-        {"the laptop, listed first", {4000, 100, 4640, 580}, WindowCall::Move(0, 200, 10, 500, 400)},
-        {"monitor a, listed second", {100, 100, 740, 580}, WindowCall::Move(0, 0, 10, 500, 400)},
-        {"monitor b, listed third", {2000, 100, 2640, 580}, WindowCall::Move(0, 100, 10, 500, 400)},
+        {"the laptop, listed first", {4000, 100, 4640, 580}, WindowCall::Move(0, 3940, 10, 500, 400)},
+        {"monitor a, listed second", {100, 100, 740, 580}, WindowCall::Move(0, 100, 10, 500, 400)},
+        {"monitor b, listed third", {2000, 100, 2640, 580}, WindowCall::Move(0, 2020, 10, 500, 400)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
