@@ -72,8 +72,8 @@ TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreList
     HWND editor = OpenEditor(Main(), Pid());
     ASSERT_NE(editor, nullptr);
     const Monitor second = monitors_[1];
-    const Rect dropped{second.bounds.left + 60, second.bounds.top + 40,
-                       second.bounds.left + 760, second.bounds.top + 540};
+    const Rect dropped{second.bounds.left + 60, second.bounds.top + 40, second.bounds.left + 760,
+                       second.bounds.top + 540};
     SetWindowPos(editor, nullptr, dropped.left, dropped.top, dropped.Width(), dropped.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(editor, WM_EXITSIZEMOVE, 0, 0);

@@ -457,7 +457,8 @@ std::string Screenshot(std::string_view name) {
     if (dir.empty() || dir.find('\'') != std::string::npos)
         throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
-    const auto status = RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
+    const auto status =
+        RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
     if (status != 0) throw std::runtime_error("the screenshot " + path + " was not written");
     return path;
 }
@@ -482,8 +483,8 @@ std::optional<int> RunOnHost(const std::string& command, Millis deadline) {
     // plain way to carry these two.
     if (command.find_first_of("\"\\") != std::string::npos)
         throw std::runtime_error("a host command without double quotes and backslashes, please");
-    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" +
-                               status + ".tmp' '" + status + "'";
+    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" + status +
+                               ".tmp' '" + status + "'";
     std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
