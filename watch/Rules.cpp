@@ -153,8 +153,8 @@ private:
         const std::wstring text = Text(kMonitorKey, parent, place, rule);
         const auto choice = ParseMonitorChoice(text);
         if (!choice)
-            Fail(place + " names the unknown monitor " + QuotedText(text) + " (known: " +
-                     kKnownMonitorChoices + ")",
+            Fail(place + " names the unknown monitor " + QuotedText(text) +
+                     " (known: " + kKnownMonitorChoices + ")",
                  rule);
         return *choice;
     }
@@ -284,7 +284,8 @@ RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
         return RuleDecision{rule.action, static_cast<int>(i) + 1, false,
                             rule.monitor ? rule.monitor : rules.defaultMonitor};
     }
-    if (rules.defaultAction) return RuleDecision{*rules.defaultAction, 0, true, rules.defaultMonitor};
+    if (rules.defaultAction)
+        return RuleDecision{*rules.defaultAction, 0, true, rules.defaultMonitor};
     return RuleDecision{.monitor = rules.defaultMonitor};
 }
 

@@ -219,7 +219,8 @@ void Watcher::MoveToSlot(WindowHandle h) {
     }
     const platform::Bounds& b = slot.bounds;
     platform_.desktop.MoveWindowAsync(h, b.left, b.top, b.width, b.height);
-    // Numbered as the editor's caption numbers monitors.
+    // The slot's number: as the editor's caption numbers monitors while
+    // each monitor uses the slot of its position.
     Log(decision, Outcome::MoveRequested, slot.slot + 1);
 }
 

@@ -363,7 +363,8 @@ std::vector<MonitorInfo> FakeDesktop::EnumMonitors() {
     std::vector<MonitorInfo> list = monitors_;
     // As on Windows, the primary monitor is the one at the origin.
     for (MonitorInfo& m : list) {
-        m.primary = m.bounds.left <= 0 && 0 < m.bounds.right && m.bounds.top <= 0 && 0 < m.bounds.bottom;
+        m.primary =
+            m.bounds.left <= 0 && 0 < m.bounds.right && m.bounds.top <= 0 && 0 < m.bounds.bottom;
     }
     return list;
 }

@@ -188,9 +188,6 @@ harness_group_create() {
   fi
 
   mkdir -p "$gd/tmp"
-  # The heads the stand-in Xinerama reports; a test may list them otherwise
-  # for the processes it starts later.
-  echo "$heads" >"$gd/heads"
   export PELNORA_HARNESS="$s"
   harness_wine_env
 
@@ -229,7 +226,6 @@ harness_group_create() {
       echo "unset PELNORA_XINERAMA_HEADS"
     else
       echo "export PELNORA_XINERAMA_HEADS='$heads'"
-      echo "export PELNORA_XINERAMA_HEADS_FILE='$gd/heads'"
       echo "export LD_LIBRARY_PATH='$s/lib'\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}"
     fi
   } >"$gd/env"

@@ -1,24 +1,9 @@
 /* A stand-in libXinerama.so.1 for the Wine tests: reports the heads listed in
- * the file PELNORA_XINERAMA_HEADS_FILE names, else in PELNORA_XINERAMA_HEADS
- * ("x,y,w,h;x,y,w,h;..."), so that Wine on one wide Xvfb screen (RANDR off)
- * sees several monitors. The file lets a test list the heads otherwise for
- * the processes started after it: Wine keeps the Unix environment of a
- * process it starts from a Windows one. Wine frees the list with XFree,
- * which is free(), so calloc is the matching allocator. */
+ * PELNORA_XINERAMA_HEADS ("x,y,w,h;x,y,w,h;..."), so that Wine on one wide
+ * Xvfb screen (RANDR off) sees several monitors. Wine frees the list with
+ * XFree, which is free(), so calloc is the matching allocator. */
 #include <stdio.h>
 #include <stdlib.h>
-
-/* The heads' text: the file's first line, else the variable's. */
-static const char* heads_text(char* buffer, int size) {
-    const char* path = getenv("PELNORA_XINERAMA_HEADS_FILE");
-    FILE* file = path && *path ? fopen(path, "r") : NULL;
-    if (file) {
-        const char* line = fgets(buffer, size, file);
-        fclose(file);
-        if (line) return line;
-    }
-    return getenv("PELNORA_XINERAMA_HEADS");
-}
 
 typedef struct {
     int screen_number;
@@ -43,8 +28,7 @@ int XineramaIsActive(void* dpy) {
 }
 
 XineramaScreenInfo* XineramaQueryScreens(void* dpy, int* count) {
-    char buffer[1024];
-    const char* s = heads_text(buffer, sizeof buffer);
+    const char* s = getenv("PELNORA_XINERAMA_HEADS");
     XineramaScreenInfo* heads = calloc(16, sizeof *heads);
     int n = 0, x, y, w, h, used;
     (void)dpy;

@@ -711,9 +711,11 @@ TEST_F(MaxConfigTest, AFileWithoutMonitorsGoesByPositionAndGetsNoneUntilOK) {
 
 TEST_F(MaxConfigTest, AnUnreadableMonitorOfASlotIsReportedAfterTheTableAndTheFont) {
     WriteSettings(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window><Initial1 Type=\"2\">0</Initial1>"
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window><Initial1 "
+        "Type=\"2\">0</Initial1>"
         "<Left1 Type=\"9\">2000</Left1></Window><WindowMonitors><Slot0><Interface>x</Interface>"
-        "</Slot0><Slot1><Interface>y</Interface><Left>left</Left></Slot1></WindowMonitors></root>\n");
+        "</Slot0><Slot1><Interface>y</Interface><Left>left</Left></Slot1></WindowMonitors></"
+        "root>\n");
     e.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040});
     e.Create(SettingsFile());
     ASSERT_EQ(e.errors.messages.size(), 1u);

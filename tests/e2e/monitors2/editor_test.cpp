@@ -24,8 +24,6 @@ namespace {
 
 using win32::kCmdAlways;
 using win32::kCmdChange;
-using win32::kCmdConfig;
-
 
 struct Slot {
     bool initial = true;

@@ -1,7 +1,8 @@
 // Several monitors end to end: a new window maximized on the monitor under
 // the mouse pointer (the rules' Monitor), and a slot that the editor stored
 // for the second monitor used for it again after pelnora restarts with the
-// heads listed the other way, as after a dock.
+// heads listed the other way, as after a dock (in a group of its own,
+// monitors2-docked, that this test makes).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -66,14 +67,21 @@ TEST_F(MonitorTest, WithTheCursorsMonitorANewWindowOnTheFirstIsMaximizedOnTheSec
     Screenshot("maximized-on-second");
 }
 
+// Where the editor is dropped on the second monitor, from its top-left
+// corner.
+constexpr Rect kDropped{60, 40, 760, 540};
+
+Rect Offset(const Rect& r, long dx, long dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreListedTheOtherWay) {
     // The editor stores a slot on the second monitor.
     Start();
     HWND editor = OpenEditor(Main(), Pid());
     ASSERT_NE(editor, nullptr);
     const Monitor second = monitors_[1];
-    const Rect dropped{second.bounds.left + 60, second.bounds.top + 40,
-                       second.bounds.left + 760, second.bounds.top + 540};
+    const Rect dropped = Offset(kDropped, second.bounds.left, second.bounds.top);
     SetWindowPos(editor, nullptr, dropped.left, dropped.top, dropped.Width(), dropped.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(editor, WM_EXITSIZEMOVE, 0, 0);
@@ -90,30 +98,42 @@ TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreList
     }
     WriteSwitches(true, false);
 
-    // The heads the other way: the second one is now the primary monitor,
-    // listed first at the origin, the first one to its left. pelnora, made
-    // after the override, ends before the heads go back.
+    // pelnora starts again with this settings file on a desktop whose heads
+    // are listed the other way: the second one first (the primary monitor,
+    // at the origin), the first one to its left. Wine takes its monitors
+    // once per server, so that desktop is a group of its own.
     const Rect first = monitors_[0].bounds;
-    const long cx = GetSystemMetrics(SM_CXFRAME);
-    const long cy = GetSystemMetrics(SM_CYFRAME);
-    HeadsOverride reversed(std::to_string(second.bounds.left) + ",0," +
-                           std::to_string(second.bounds.Width()) + "," +
-                           std::to_string(second.bounds.Height()) + ";0,0," +
-                           std::to_string(first.Width()) + "," + std::to_string(first.Height()));
-    {
-        // This process, which ran across the change, may not ask for the
-        // monitors now (HeadsOverride): a fresh one's maximized window
-        // shows where the second monitor lies.
-        TestWin probe = TestWin::Start(
-            WindowSpec().Title(L"pelnora e2e heads").At(100, 100, 400, 300).Maximized());
-        ASSERT_EQ(WindowRect(probe.Window()),
-                  (Rect{-cx, -cy, second.bounds.Width() + cx, second.bounds.Height() + cy}))
-            << "Wine did not take the heads in the other order";
-    }
-    Pelnora docked = Pelnora::Start();
+    const std::string heads = std::to_string(second.bounds.left) + ",0," +
+                              std::to_string(second.bounds.Width()) + "," +
+                              std::to_string(second.bounds.Height()) + ";0,0," +
+                              std::to_string(first.Width()) + "," + std::to_string(first.Height());
+    std::string output;
+    const auto status = RunTestsInGroup(
+        "monitors2-docked", heads, "MonitorTest.DISABLED_TheStoredSlotAfterTheHeadsChanged",
+        {{"PELNORA_E2E_SETTINGS", UnixPath(SettingsFile())}}, &output);
+    EXPECT_EQ(status, 0) << output;
+    // A filter that matches nothing passes too.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+// Run by the test above, in the group whose heads are listed the other way.
+TEST_F(MonitorTest, DISABLED_TheStoredSlotAfterTheHeadsChanged) {
+    const std::wstring from = Env(L"PELNORA_E2E_SETTINGS");
+    ASSERT_FALSE(from.empty()) << "started by the test above";
+    std::wstring windowsPath = L"Z:" + from;
+    for (wchar_t& c : windowsPath) c = c == L'/' ? L'\\' : c;
+    const auto settings = ReadFileBytes(windowsPath);
+    ASSERT_TRUE(settings.has_value());
+    WriteSettingsText(*settings);
+    // The second monitor of the first test, now listed first at the origin.
+    const Monitor docked = monitors_[0];
+    const Rect head = ConfiguredHeads().at(0);
+    ASSERT_EQ(docked.bounds, (Rect{0, 0, head.Width(), head.Height()}));
+    ASSERT_TRUE(docked.primary);
+
+    Start();
     // Its slot, moved along with it.
-    const Rect slot{dropped.left - second.bounds.left, dropped.top,
-                    dropped.right - second.bounds.left, dropped.bottom};
+    const Rect slot = Offset(kDropped, docked.bounds.left, docked.bounds.top);
     {
         TestWin window =
             TestWin::Start(WindowSpec().Title(L"pelnora e2e docked").At(100, 100, 400, 300));
@@ -123,7 +143,7 @@ TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreList
         Screenshot("slot-after-reorder");
     }
     // The editor opens on it too, named as the monitor is listed now.
-    editor = OpenEditor(docked.MainWindow(), docked.ProcessId());
+    HWND editor = OpenEditor(Main(), Pid());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(WindowRect(editor), slot);
     EXPECT_EQ(Caption(editor), CaptionFor(1));

@@ -1,7 +1,6 @@
 #include "support/E2e.h"
 
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -457,7 +456,8 @@ std::string Screenshot(std::string_view name) {
     if (dir.empty() || dir.find('\'') != std::string::npos)
         throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
-    const auto status = RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
+    const auto status =
+        RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
     if (status != 0) throw std::runtime_error("the screenshot " + path + " was not written");
     return path;
 }
@@ -482,8 +482,8 @@ std::optional<int> RunOnHost(const std::string& command, Millis deadline) {
     // plain way to carry these two.
     if (command.find_first_of("\"\\") != std::string::npos)
         throw std::runtime_error("a host command without double quotes and backslashes, please");
-    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" +
-                               status + ".tmp' '" + status + "'";
+    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" + status +
+                               ".tmp' '" + status + "'";
     std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -506,92 +506,42 @@ void MovePointerTo(long x, long y) {
     if (status != 0) throw std::runtime_error("xdotool could not move the pointer");
 }
 
-// ---- Monitors listed otherwise
+// ---- Another test group
 
-namespace {
-
-std::wstring HeadsFile() {
-    const std::wstring unix = Env(L"PELNORA_XINERAMA_HEADS_FILE");
-    if (unix.empty()) throw std::runtime_error("this group has no heads file (a desktop group?)");
-    std::wstring windows = L"Z:" + unix;
-    for (wchar_t& c : windows) c = c == L'/' ? L'\\' : c;
-    return windows;
-}
-
-// Drops the monitors Wine keeps (a volatile key, made again by the first
-// process that starts afterwards, from the heads it reads then).
-void ForgetDisplayDevices() {
-    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\VIDEO");
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-        throw std::runtime_error("cannot drop Wine's display devices (" + std::to_string(status) +
-                                 ")");
-}
-
-// Ends the group's explorer.exe, the owner of its desktop. It would write
-// the monitors of its own start back as soon as a window shows.
-void EndExplorer() {
-    win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) Fail("no process snapshot");
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"explorer.exe") != 0) continue;
-        win32::UniqueHandle explorer(
-            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
-        if (!explorer) continue;
-        TerminateProcess(explorer.get(), 0);
-        WaitForSingleObject(explorer.get(), 10000);
+std::optional<int> RunTestsInGroup(const std::string& group, const std::string& heads,
+                                   const std::string& filter, const HostVariables& variables,
+                                   std::string* output) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0) Fail("GetModuleFileNameW failed");
+    const std::string program = UnixPath(path);
+    const std::string log = UnixPath(UniqueTempFile(L"group"));
+    // Every text goes into single quotes of a shell command line.
+    const auto unquoted = [](const std::string& text) {
+        return text.find('\'') == std::string::npos;
+    };
+    bool usable = !program.empty() && !log.empty() && unquoted(program) && unquoted(log) &&
+                  unquoted(heads) && unquoted(filter) && unquoted(group);
+    std::string assignments;
+    for (const auto& [name, value] : variables) {
+        usable = usable && unquoted(name) && unquoted(value);
+        assignments += name + "='" + value + "' ";
     }
-}
-
-// Lists the monitors afresh from the heads file: Wine's list dropped, its
-// explorer ended, and a window made by a process started from the host
-// (so that the explorer it starts again does not hold the test's output
-// open), which makes both again from the file.
-void TakeHeadsFromFile() {
-    ForgetDisplayDevices();
-    EndExplorer();
-    const std::string testwin = UnixPath(TestWinPath());
-    if (testwin.empty() || testwin.find('\'') != std::string::npos)
-        throw std::runtime_error("no usable path of testwin.exe");
-    const auto status = RunOnHost("wine '" + testwin +
-                                  "' --title=pelnora-e2e-heads --rect=0,0,200,100 --timeout=1 "
-                                  "</dev/null >/dev/null 2>&1");
-    if (!status) throw std::runtime_error("the window that takes the heads did not end");
-}
-
-}  // namespace
-
-HeadsOverride::HeadsOverride(const std::string& heads) {
-    const std::wstring file = HeadsFile();
-    original_ = ReadFileBytes(file).value_or("");
-    WriteFileBytes(file, heads + "\n");
-    TakeHeadsFromFile();
-}
-
-HeadsOverride::~HeadsOverride() {
-    try {
-        WriteFileBytes(HeadsFile(), original_);
-        TakeHeadsFromFile();
-        // Fresh processes of the group's own heads take the monitors back,
-        // and their maximized windows show them: this process, which ran
-        // across the changes, sees no monitors any more (Wine's limit).
-        const long cx = GetSystemMetrics(SM_CXFRAME);
-        const long cy = GetSystemMetrics(SM_CYFRAME);
-        for (const Rect& head : ConfiguredHeads()) {
-            TestWin probe = TestWin::Start(WindowSpec()
-                                               .Title(L"pelnora e2e heads")
-                                               .At(head.left + 10, head.top + 10, 200, 100)
-                                               .Maximized());
-            const Rect expected{head.left - cx, head.top - cy, head.right + cx, head.bottom + cy};
-            if (!(WindowRect(probe.Window()) == expected))
-                ADD_FAILURE() << "the group's monitors did not come back: a window maximized at "
-                              << WindowRect(probe.Window()) << ", not " << expected;
-        }
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "the group's monitors did not come back: " << error.what();
+    if (!usable) throw std::runtime_error("RunTestsInGroup: no path, or a text with a quote");
+    // wine-run makes the group on first use, with these heads, in this
+    // session (PELNORA_SESSION is in this process's environment).
+    const std::string command = assignments + "PELNORA_WINE_GROUP='" + group +
+                                "' PELNORA_XINERAMA_HEADS='" + heads + "' '" +
+                                PELNORA_HARNESS_DIR "/wine-run' '" + program +
+                                "' --gtest_also_run_disabled_tests --gtest_filter='" + filter +
+                                "' </dev/null >'" + log + "' 2>&1";
+    const auto status = RunOnHost(command, Millis{150000});
+    if (output) {
+        std::wstring windowsLog = L"Z:" + Widen(log);
+        for (wchar_t& c : windowsLog) c = c == L'/' ? L'\\' : c;
+        *output = ReadFileBytes(windowsLog).value_or("(no output)");
+        DeleteFileW(windowsLog.c_str());
     }
+    return status;
 }
 
 }  // namespace pelnora::e2e

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Handles.h"
@@ -177,26 +178,19 @@ std::optional<int> RunOnHost(const std::string& command, Millis deadline = kDead
 // screen's origin, that is the point of the desktop. Throws when it fails.
 void MovePointerTo(long x, long y);
 
-// The group's monitors listed otherwise (x,y,w,h;...; the first head is the
-// primary monitor) for the processes started from now on, as after a dock:
-// Wine takes its monitors from the first process that starts after the
-// list it keeps is dropped (the group's explorer.exe is started again for
-// that). Back to the group's own heads when the owner goes, which a
-// maximized window of a fresh process on each head proves. A process that
-// runs across such a change sees no monitors afterwards, and when it asks
-// for them it writes those of its own start back (Wine 8): this test's
-// process must not ask (no Monitors(), MonitorFromWindow, ...) while the
-// override lives. Start pelnora after the override, and end it before.
-class HeadsOverride {
-public:
-    explicit HeadsOverride(const std::string& heads);
-    ~HeadsOverride();
-    HeadsOverride(const HeadsOverride&) = delete;
-    HeadsOverride& operator=(const HeadsOverride&) = delete;
+// Names and values for the environment of a host command.
+using HostVariables = std::vector<std::pair<std::string, std::string>>;
 
-private:
-    std::string original_;
-};
+// Runs tests of this test program (a gtest filter; DISABLED_ ones too) in
+// another test group of this session, made on first use with these
+// monitor heads (x,y,w,h;...; the first is the primary monitor, at the
+// desktop's origin), as after a dock, with these variables in its
+// environment. The program's exit status, none when it did not
+// end in time; its output into *output. Wine takes its monitors once per
+// group, when its server starts: a group is how the heads change.
+std::optional<int> RunTestsInGroup(const std::string& group, const std::string& heads,
+                                   const std::string& filter, const HostVariables& variables,
+                                   std::string* output);
 
 // The artifacts folder (Unix path): PELNORA_ARTIFACTS, else "artifacts"
 // beside this test executable.
