@@ -1,11 +1,11 @@
 #include "watch/Watcher.h"
 
 #include <algorithm>
-#include <cwctype>
 
-#include "watch/WindowChecks.h"
 #include "watch/MonitorSlots.h"
 #include "watch/TargetMonitor.h"
+#include "watch/Wildcard.h"
+#include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::watch {
@@ -197,9 +197,8 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
     if (name.empty()) {
         name = L"「" + wintools::CleanWindowString(platform_.desktop.WindowText(h)) + L"」";
     }
-    std::wstring key = name;
-    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
-    if (!told_.insert(key).second) return;
+    // Once per program, whatever the case its path is spelt in this time.
+    if (!told_.insert(FoldedText(name)).second) return;
     notices_.ShowNotice(name +
                         L" は管理者として実行されています。そのウィンドウを最大化するには、"
                         L"pelnora も管理者として実行する必要があります。ログオン時に管理者として"

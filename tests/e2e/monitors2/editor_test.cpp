@@ -136,15 +136,6 @@ protected:
 
     // Waits until pelnora watches: a window it maximizes (which it also
     // moves to its slot when the custom size is on).
-    bool Watching() {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            LocalWindow probe(WindowSpec().Title(L"pelnora e2e probe").At(200, 150, 500, 350));
-            if (WaitUntil([&] { return IsZoomed(probe.Window()) != FALSE; }, Millis{500}))
-                return true;
-        }
-        return false;
-    }
-
     std::vector<Monitor> monitors_;
     std::unique_ptr<Pelnora> pelnora_;
 };
@@ -277,7 +268,7 @@ TEST_F(EditorTest, WithTheCustomSizeANewWindowTakesTheSlotOfItsOwnMonitor) {
     const Rect slot1{monitors_[1].bounds.left + 50, 20, monitors_[1].bounds.left + 850, 620};
     WriteFixedSlots({slot0, slot1});
     Start();
-    ASSERT_TRUE(Watching());
+    ASSERT_NE(WaitUntilWatching(), nullptr);
     PostCommand(Main(), kCmdChange);
 
     struct Row {
@@ -305,7 +296,7 @@ TEST_F(EditorTest, TheAlwaysModeBringsTheMaximizedForegroundWindowBackToItsSlot)
     const Rect slot0{40, 30, 940, 630};
     WriteFixedSlots({slot0});
     Start();
-    ASSERT_TRUE(Watching());
+    ASSERT_NE(WaitUntilWatching(), nullptr);
     PostCommand(Main(), kCmdChange);
     PostCommand(Main(), kCmdAlways);
 

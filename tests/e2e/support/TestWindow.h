@@ -36,7 +36,7 @@ struct WindowSpec {
     bool controlsFirst = false;  // the button made before showing, none after
     int titleDelayMs = 0;        // made and shown untitled, the title set this much later
     // An owner window made first, e.g. L"TApplication" as Delphi programs have.
-    std::wstring ownerClass;
+    std::wstring ownerClass{};
     Box ownerBox{100, 100, 400, 300};
     bool ownerMaximizeBox = true;
     bool ownerHidden = false;
