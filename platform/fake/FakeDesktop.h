@@ -173,10 +173,7 @@ public:
     const DesktopCounts& Counts() const { return counts_; }
     // The questions about one window since the last reset.
     DesktopCounts CountsOf(WindowHandle h) const;
-    void ResetCounts() {
-        counts_ = {};
-        countsOf_.clear();
-    }
+    void ResetCounts();
 
     // --- Desktop --------------------------------------------------------
     std::wstring WindowText(WindowHandle h) override;
@@ -225,10 +222,12 @@ private:
         FakeWindow window;
         Rect restore;                   // the rectangle before minimizing or maximizing
         std::vector<WindowCall> queue;  // posted while the program hung
+        DesktopCounts counts;           // the questions about it
     };
     void Apply(Entry& e, const WindowCall& call);
-    // Counts one question about a window, in all and for that window.
-    void Count(int DesktopCounts::*question, WindowHandle h);
+    // Counts one question about a window, in all and for that window, and
+    // gives the window's entry (nullptr: no such window).
+    Entry* Asked(int DesktopCounts::*question, WindowHandle h);
     // Records the change; the window's program handles it now or queues it.
     void Post(const WindowCall& call);
     Entry* Find(WindowHandle h);
@@ -246,7 +245,8 @@ private:
     bool hookFails_ = false;
     std::vector<WindowCall> calls_;
     DesktopCounts counts_;
-    std::map<WindowHandle, DesktopCounts> countsOf_;
+    // Questions about handles that name no window (any more).
+    std::map<WindowHandle, DesktopCounts> countsOfGone_;
 };
 
 }  // namespace pelnora::platform::fake
