@@ -86,12 +86,12 @@ struct RuleSet {
 class ERuleError : public settings::ESettingsError {
 public:
     ERuleError(const std::string& message, int rule)
-        : settings::ESettingsError(message), FRule(rule) {}
+        : settings::ESettingsError(message), rule_(rule) {}
     // 1 for the first Rule element; 0 when no rule is to blame.
-    int RuleNumber() const { return FRule; }
+    int RuleNumber() const { return rule_; }
 
 private:
-    int FRule;
+    int rule_;
 };
 
 inline constexpr wchar_t kRulesNode[] = L"Rules";  // a child of the document element
@@ -118,18 +118,18 @@ class LazyExecutableName {
 public:
     // lookup gives the executable's path (empty when it cannot be told).
     explicit LazyExecutableName(std::function<std::wstring()> lookup)
-        : FLookup(std::move(lookup)) {}
+        : lookup_(std::move(lookup)) {}
     // For a path the caller has already looked up.
     static LazyExecutableName Known(std::wstring_view path);
 
     // The file name; runs the look-up the first time.
     const std::wstring& Get();
-    bool LookedUp() const { return FLookedUp; }
+    bool LookedUp() const { return lookedUp_; }
 
 private:
-    std::function<std::wstring()> FLookup;
-    std::wstring FName;
-    bool FLookedUp = false;
+    std::function<std::wstring()> lookup_;
+    std::wstring name_;
+    bool lookedUp_ = false;
 };
 
 struct RuleDecision {
@@ -169,20 +169,20 @@ public:
     // reload; the save's error propagates and nothing is recorded.
     void OwnSave(const std::function<void()>& save);
 
-    const RuleSet& Rules() const { return FRules; }
-    const std::wstring& FileName() const { return FFileName; }
+    const RuleSet& Rules() const { return rules_; }
+    const std::wstring& FileName() const { return fileName_; }
     // How many times the file has been read.
-    int Loads() const { return FLoads; }
+    int Loads() const { return loads_; }
 
 private:
-    platform::System& FSystem;
-    std::wstring FFileName;
-    Loader FLoader;
-    RuleSet FRules;
-    bool FChecked = false;
-    std::optional<std::uint64_t> FSeenStamp;
-    std::optional<std::uint64_t> FSettlingStamp;  // changed, not read yet
-    int FLoads = 0;
+    platform::System& system_;
+    std::wstring fileName_;
+    Loader loader_;
+    RuleSet rules_;
+    bool checked_ = false;
+    std::optional<std::uint64_t> seenStamp_;
+    std::optional<std::uint64_t> settlingStamp_;  // changed, not read yet
+    int loads_ = 0;
 };
 
 }  // namespace pelnora::watch

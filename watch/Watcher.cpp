@@ -179,7 +179,8 @@ void Watcher::Log(Decision& decision, Outcome outcome, int number) {
         decision.className = texts.className;
     }
     if (decision.exe.empty() && NamesProgram(outcome)) {
-        decision.exe = ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
+        decision.exe =
+            ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
     }
     decision.outcome = outcome;
     decision.number = number;

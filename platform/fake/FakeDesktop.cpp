@@ -173,9 +173,7 @@ std::wstring FakeDesktop::ClassName(WindowHandle h) {
     return e ? BufferRead(e->window.className) : std::wstring{};
 }
 
-bool FakeDesktop::IsWindow(WindowHandle h) {
-    return Asked(&DesktopCounts::isWindow, h) != nullptr;
-}
+bool FakeDesktop::IsWindow(WindowHandle h) { return Asked(&DesktopCounts::isWindow, h) != nullptr; }
 
 bool FakeDesktop::IsVisible(WindowHandle h) {
     Asked(&DesktopCounts::isVisible, h);

@@ -114,8 +114,9 @@ struct DesktopCounts {
 
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
-        return {windowText, windowTextLength, className, isWindow, isVisible, isEnabled, isIconic,
-                isZoomed,   style,            parent,    owner,    isTopLevel, windowRect};
+        return {windowText, windowTextLength, className, isWindow, isVisible,
+                isEnabled,  isIconic,         isZoomed,  style,    parent,
+                owner,      isTopLevel,       windowRect};
     }
 };
 

@@ -35,7 +35,9 @@ constexpr Rect kLeft{0, 0, 1920, 1080};
 constexpr Rect kRight{1920, 0, 3840, 1080};
 constexpr Rect kFar{3840, 0, 5120, 1024};
 
-MonitorInfo Present(const std::wstring& name, Rect bounds) { return {0, bounds, bounds, false, name}; }
+MonitorInfo Present(const std::wstring& name, Rect bounds) {
+    return {0, bounds, bounds, false, name};
+}
 std::optional<MonitorIdentity> Stored(const std::wstring& name, Rect bounds) {
     return MonitorIdentity{name, bounds};
 }
@@ -48,41 +50,61 @@ TEST(MatchIdentities, EachStoredMonitorIsFoundAgainOrNotAtAll) {
         std::vector<int> owners;
     };
     const Row rows[] = {
-        {"unchanged", {Present(kDellA, kLeft), Present(kLaptop, kRight)},
-         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)}, {0, 1}},
-        {"listed in the other order", {Present(kLaptop, kRight), Present(kDellA, kLeft)},
-         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)}, {1, 0}},
-        {"a slot without a monitor is no one's", {Present(kDellA, kLeft)},
-         {std::nullopt, Stored(kDellA, kLeft)}, {1}},
-        {"moved on the desktop", {Present(kLaptop, kLeft), Present(kDellA, kRight)},
-         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)}, {1, 0}},
-        {"undocked: the one left moved to the origin", {Present(kLaptop, kLeft)},
-         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)}, {1}},
-        {"at another resolution", {Present(kLaptop, {0, 0, 1280, 800})},
-         {Stored(kLaptop, kLeft)}, {0}},
+        {"unchanged",
+         {Present(kDellA, kLeft), Present(kLaptop, kRight)},
+         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)},
+         {0, 1}},
+        {"listed in the other order",
+         {Present(kLaptop, kRight), Present(kDellA, kLeft)},
+         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)},
+         {1, 0}},
+        {"a slot without a monitor is no one's",
+         {Present(kDellA, kLeft)},
+         {std::nullopt, Stored(kDellA, kLeft)},
+         {1}},
+        {"moved on the desktop",
+         {Present(kLaptop, kLeft), Present(kDellA, kRight)},
+         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)},
+         {1, 0}},
+        {"undocked: the one left moved to the origin",
+         {Present(kLaptop, kLeft)},
+         {Stored(kDellA, kLeft), Stored(kLaptop, kRight)},
+         {1}},
+        {"at another resolution",
+         {Present(kLaptop, {0, 0, 1280, 800})},
+         {Stored(kLaptop, kLeft)},
+         {0}},
         {"two of one model stay apart by their connection",
          {Present(kDellB, kLeft), Present(kDellA, kRight)},
-         {Stored(kDellA, kLeft), Stored(kDellB, kRight)}, {1, 0}},
+         {Stored(kDellA, kLeft), Stored(kDellB, kRight)},
+         {1, 0}},
         {"moved to another connection, in the same place",
          {Present(kDellA, kLeft), Present(kDellC, kRight)},
-         {Stored(kDellA, kLeft), Stored(kDellB, kRight)}, {0, 1}},
+         {Stored(kDellA, kLeft), Stored(kDellB, kRight)},
+         {0, 1}},
         {"to another connection and elsewhere: found by its model and size",
          {Present(kLaptop, kLeft), Present(kDellC, kFar)},
-         {Stored(kLaptop, kLeft), Stored(kDellB, {0, 0, 1280, 1024})}, {0, 1}},
+         {Stored(kLaptop, kLeft), Stored(kDellB, {0, 0, 1280, 1024})},
+         {0, 1}},
         {"two of one model, both on other connections and places: neither",
          {Present(kDellC, {5120, 0, 7040, 1080}), Present(kDellD, {7040, 0, 8960, 1080})},
-         {Stored(kDellA, kLeft), Stored(kDellB, kRight)}, {-1, -1}},
+         {Stored(kDellA, kLeft), Stored(kDellB, kRight)},
+         {-1, -1}},
         {"names that follow the list's order, as Wine's do: by size",
          {Present(L"\\\\?\\DISPLAY#Default_Monitor#0000&0000#{e6f07b5f}", {0, 0, 1024, 768}),
           Present(L"\\\\?\\DISPLAY#Default_Monitor#0001&0000#{e6f07b5f}", {-1280, 0, 0, 800})},
          {std::nullopt,
           Stored(L"\\\\?\\DISPLAY#Default_Monitor#0001&0000#{e6f07b5f}", {1280, 0, 2304, 768})},
          {1, -1}},
-        {"without names: by the rectangle alone", {Present(L"", kRight), Present(L"", kLeft)},
-         {Stored(L"", kLeft), Stored(L"", kRight)}, {1, 0}},
+        {"without names: by the rectangle alone",
+         {Present(L"", kRight), Present(L"", kLeft)},
+         {Stored(L"", kLeft), Stored(L"", kRight)},
+         {1, 0}},
         {"without names, moved: not found", {Present(L"", kFar)}, {Stored(L"", kLeft)}, {-1}},
         {"the same name, elsewhere at another size; a rectangle alone is no name's",
-         {Present(L"odd", kFar)}, {Stored(L"odd", kLeft), Stored(L"other", kFar)}, {0}},
+         {Present(L"odd", kFar)},
+         {Stored(L"odd", kLeft), Stored(L"other", kFar)},
+         {0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -208,10 +230,15 @@ TEST_F(MonitorSlotsTest, TheEditorStoresIntoTheMonitorsOwnSlotElseOneNobodyUses)
         {"its own, wherever it is", {std::nullopt, std::nullopt, std::nullopt, bId}, {}, 1, 3},
         {"its position, taken by no one", {aId}, {}, 1, 1},
         {"its position is an absent monitor's: the first free slot that follows the work area",
-         {away, std::nullopt, std::nullopt, std::nullopt}, {false, false, false, false, true},
-         0, 4},
-        {"no free slot that follows the work area: the first free one", {away},
-         {false, false, false, false, false, false, false, false, false, false}, 0, 3},
+         {away, std::nullopt, std::nullopt, std::nullopt},
+         {false, false, false, false, true},
+         0,
+         4},
+        {"no free slot that follows the work area: the first free one",
+         {away},
+         {false, false, false, false, false, false, false, false, false, false},
+         0,
+         3},
         {"the table full of absent monitors: the first of them", full, {}, 0, 0},
         {"present monitors' slots are never taken", fullOfPresent, {}, 2, 2},
         {"beyond the table without a slot of its own", {away2}, {}, 10, -1},
@@ -254,9 +281,13 @@ TEST_F(MonitorSlotsTest, TheWatcherMovesToTheMonitorsOwnSlotAndSaysWhichOne) {
         WindowCall move;
     };
     const Row rows[] = {
-        {"the laptop, listed first", {4000, 100, 4640, 580}, WindowCall::Move(0, 3940, 10, 500, 400)},
+        {"the laptop, listed first",
+         {4000, 100, 4640, 580},
+         WindowCall::Move(0, 3940, 10, 500, 400)},
         {"monitor a, listed second", {100, 100, 740, 580}, WindowCall::Move(0, 100, 10, 500, 400)},
-        {"monitor b, listed third", {2000, 100, 2640, 580}, WindowCall::Move(0, 2020, 10, 500, 400)},
+        {"monitor b, listed third",
+         {2000, 100, 2640, 580},
+         WindowCall::Move(0, 2020, 10, 500, 400)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -141,46 +141,144 @@ TEST(TargetMonitor, ANewWindowIsMaximizedOnTheMonitorTheRulesName) {
     const std::string fakeClass = "<Class>FakeWindowClass</Class>";
     const Row rows[] = {
         {"no Monitor anywhere: its own monitor", 2, "", {2500, 500}, kOnMonitor1, 1, {}, ""},
-        {"the pointer on monitor 2", 2, cursor, {2500, 500}, kOnMonitor1, 2,
-         {1920, 0, 2560, 480}, "moved to monitor 2"},
-        {"the pointer on the window's own monitor", 2, cursor, {10, 10}, kOnMonitor1, 1, {}, ""},
-        {"three monitors, the pointer on monitor 1", 3, cursor, {1919, 1079}, kOnMonitor1, 1, {},
-         ""},
-        {"three monitors, the pointer on monitor 2", 3, cursor, {1920, 0}, kOnMonitor1, 2,
-         {1920, 0, 2560, 480}, "moved to monitor 2"},
-        {"three monitors, the pointer on monitor 3", 3, cursor, {-1, 799}, kOnMonitor1, 3,
-         {-1280, 0, -640, 480}, "moved to monitor 3"},
-        {"larger than the target's work area: shrunk to it", 2, cursor, {2500, 500},
-         {10, 10, 1910, 1070}, 2, {1920, 0, 3200, 1024}, "moved to monitor 2"},
-        {"Primary, the window on monitor 2", 2, "<Monitor>Primary</Monitor>", {2500, 500},
-         {2000, 100, 2640, 580}, 1, {0, 0, 640, 480}, "moved to monitor 1"},
-        {"Primary, the window on it", 2, "<Monitor> primary </Monitor>", {2500, 500},
-         kOnMonitor1, 1, {}, ""},
-        {"Primary, listed second", 3, "<Monitor>Primary</Monitor>", {0, 0},
-         {-1000, 100, -360, 580}, 1, {0, 0, 640, 480}, "moved to monitor 1"},
-        {"a number", 2, "<Monitor>2</Monitor>", {0, 0}, kOnMonitor1, 2, {1920, 0, 2560, 480},
+        {"the pointer on monitor 2",
+         2,
+         cursor,
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
          "moved to monitor 2"},
-        {"the third of three", 3, "<Monitor>3</Monitor>", {0, 0}, kOnMonitor1, 3,
-         {-1280, 0, -640, 480}, "moved to monitor 3"},
-        {"a number without a monitor: stays, and the log says why", 2, "<Monitor>3</Monitor>",
-         {0, 0}, kOnMonitor1, 1, {}, "stays on its monitor: no monitor 3"},
-        {"straddling, mostly on monitor 2, which is named: stays", 2, "<Monitor>2</Monitor>",
-         {0, 0}, {1800, 100, 2440, 580}, 2, {}, ""},
-        {"straddling, mostly on monitor 2, monitor 1 named: moved", 2, "<Monitor>1</Monitor>",
-         {0, 0}, {1800, 100, 2440, 580}, 1, {0, 0, 640, 480}, "moved to monitor 1"},
-        {"a rule's Monitor over the default", 3,
+        {"the pointer on the window's own monitor", 2, cursor, {10, 10}, kOnMonitor1, 1, {}, ""},
+        {"three monitors, the pointer on monitor 1",
+         3,
+         cursor,
+         {1919, 1079},
+         kOnMonitor1,
+         1,
+         {},
+         ""},
+        {"three monitors, the pointer on monitor 2",
+         3,
+         cursor,
+         {1920, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"three monitors, the pointer on monitor 3",
+         3,
+         cursor,
+         {-1, 799},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"larger than the target's work area: shrunk to it",
+         2,
+         cursor,
+         {2500, 500},
+         {10, 10, 1910, 1070},
+         2,
+         {1920, 0, 3200, 1024},
+         "moved to monitor 2"},
+        {"Primary, the window on monitor 2",
+         2,
+         "<Monitor>Primary</Monitor>",
+         {2500, 500},
+         {2000, 100, 2640, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"Primary, the window on it",
+         2,
+         "<Monitor> primary </Monitor>",
+         {2500, 500},
+         kOnMonitor1,
+         1,
+         {},
+         ""},
+        {"Primary, listed second",
+         3,
+         "<Monitor>Primary</Monitor>",
+         {0, 0},
+         {-1000, 100, -360, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"a number",
+         2,
+         "<Monitor>2</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"the third of three",
+         3,
+         "<Monitor>3</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"a number without a monitor: stays, and the log says why",
+         2,
+         "<Monitor>3</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         1,
+         {},
+         "stays on its monitor: no monitor 3"},
+        {"straddling, mostly on monitor 2, which is named: stays",
+         2,
+         "<Monitor>2</Monitor>",
+         {0, 0},
+         {1800, 100, 2440, 580},
+         2,
+         {},
+         ""},
+        {"straddling, mostly on monitor 2, monitor 1 named: moved",
+         2,
+         "<Monitor>1</Monitor>",
+         {0, 0},
+         {1800, 100, 2440, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"a rule's Monitor over the default",
+         3,
          "<Monitor>2</Monitor>" + Rule(fakeClass + "<Action>Maximize</Action><Monitor>3</Monitor>"),
-         {0, 0}, kOnMonitor1, 3, {-1280, 0, -640, 480}, "moved to monitor 3"},
-        {"a matching rule without Monitor takes the default", 2,
-         cursor + Rule(fakeClass + "<Action>MaximizeOnly</Action>"), {2500, 500}, kOnMonitor1, 2,
-         {1920, 0, 2560, 480}, "moved to monitor 2"},
-        {"a rule that does not match leaves the default", 3,
+         {0, 0},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"a matching rule without Monitor takes the default",
+         2,
+         cursor + Rule(fakeClass + "<Action>MaximizeOnly</Action>"),
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"a rule that does not match leaves the default",
+         3,
          "<Monitor>2</Monitor>" + Rule("<Class>Other</Class><Action>Maximize</Action><Monitor>3</"
                                        "Monitor>"),
-         {0, 0}, kOnMonitor1, 2, {1920, 0, 2560, 480}, "moved to monitor 2"},
-        {"a rule's Monitor without a default", 2,
-         Rule(fakeClass + "<Action>Maximize</Action><Monitor>cursor</Monitor>"), {2500, 500},
-         kOnMonitor1, 2, {1920, 0, 2560, 480}, "moved to monitor 2"},
+         {0, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"a rule's Monitor without a default",
+         2,
+         Rule(fakeClass + "<Action>Maximize</Action><Monitor>cursor</Monitor>"),
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,8 +291,8 @@ TEST(TargetMonitor, ANewWindowIsMaximizedOnTheMonitorTheRulesName) {
 
         std::vector<WindowCall> calls;
         if (row.moved != Rect{}) {
-            calls.push_back(WindowCall::Move(h, row.moved.left, row.moved.top,
-                                             row.moved.Width(), row.moved.Height()));
+            calls.push_back(WindowCall::Move(h, row.moved.left, row.moved.top, row.moved.Width(),
+                                             row.moved.Height()));
         }
         calls.push_back(WindowCall::Show(h, kSwShowMaximized));
         EXPECT_EQ(f.desktop.Calls(), calls);
@@ -224,12 +322,11 @@ TEST(TargetMonitor, TheCustomSizeIsTheSlotOfTheTargetMonitor) {
     const WindowHandle h = f.desktop.AddWindow({.title = L"Untitled", .rect = kOnMonitor1});
     f.desktop.Fire(kEventObjectCreate, h);
 
-    EXPECT_EQ(f.desktop.Calls(),
-              (std::vector{WindowCall::Move(h, 1920, 0, 640, 480),
-                           WindowCall::Show(h, kSwShowMaximized),
-                           WindowCall::Move(h, 2000, 30, 900, 700)}));
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 1920, 0, 640, 480),
+                                              WindowCall::Show(h, kSwShowMaximized),
+                                              WindowCall::Move(h, 2000, 30, 900, 700)}));
     EXPECT_EQ(d.Outcomes(), (std::vector<std::string>{"moved to monitor 2", "maximize requested",
-                                                    "move requested, slot 2"}));
+                                                      "move requested, slot 2"}));
 }
 
 TEST(TargetMonitor, AProgramThatAnswersLateHandlesTheMoveBeforeTheMaximize) {
@@ -255,8 +352,8 @@ TEST(TargetMonitor, WindowsTheRulesLeaveAloneAndTheAlwaysModeAreNotTaken) {
     f.desktop.SetCursor({2500, 500});
     ui::TmainForm& form =
         d.Start("<Monitor>Cursor</Monitor>" +
-                  Rule("<Title>Left</Title><Action>Ignore</Action><Monitor>2</Monitor>"),
-              true);
+                    Rule("<Title>Left</Title><Action>Ignore</Action><Monitor>2</Monitor>"),
+                true);
     const WindowHandle left = f.desktop.AddWindow({.title = L"Left", .rect = kOnMonitor1});
     f.desktop.Fire(kEventObjectCreate, left);
     EXPECT_TRUE(f.desktop.Calls().empty());
@@ -278,8 +375,7 @@ TEST(TargetMonitor, TheLogNamesTheSlotAMoveUsesAndAMonitorWithoutOne) {
     d.SetSlots({{{2000, 30, 900, 700}, {10, 20, 800, 600}}});
     d.slots.MIdentity[0] = watch::MonitorIdentity{L"", kBounds2};
     d.Start("", true);
-    const WindowHandle on2 =
-        f.desktop.AddWindow({.title = L"Two", .rect = {2000, 100, 2640, 580}});
+    const WindowHandle on2 = f.desktop.AddWindow({.title = L"Two", .rect = {2000, 100, 2640, 580}});
     f.desktop.Fire(kEventObjectCreate, on2);
     const WindowHandle on1 = f.desktop.AddWindow({.title = L"One", .rect = kOnMonitor1});
     f.desktop.Fire(kEventObjectCreate, on1);
@@ -287,10 +383,9 @@ TEST(TargetMonitor, TheLogNamesTheSlotAMoveUsesAndAMonitorWithoutOne) {
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(on2, kSwShowMaximized),
                                               WindowCall::Move(on2, 2000, 30, 900, 700),
                                               WindowCall::Show(on1, kSwShowMaximized)}));
-    EXPECT_EQ(d.Outcomes(),
-              (std::vector<std::string>{"maximize requested", "move requested, slot 1",
-                                        "maximize requested",
-                                        "no custom size: no slot for monitor 1"}));
+    EXPECT_EQ(d.Outcomes(), (std::vector<std::string>{
+                                "maximize requested", "move requested, slot 1",
+                                "maximize requested", "no custom size: no slot for monitor 1"}));
 }
 
 TEST(PlaceOnWorkArea, TheSystemsPlaceForANewWindowAtTheSameSizeShrunkToFit) {

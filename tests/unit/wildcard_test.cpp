@@ -150,7 +150,7 @@ TEST(FoldedText, IsOneKeyForTextsEqualIgnoringCase) {
         {L"ΣΊΣΥΦΟΣ.exe", L"σίσυφος.EXE"},
         {L"ＴＯＯＬ.exe", L"ｔｏｏｌ.exe"},
         {L"\xD83D\xDE00Émail", L"\xD83D\xDE00éMAIL"},  // a pair stays whole
-        {L"\xD800x", L"\xD800X"},                        // so does a lone surrogate
+        {L"\xD800x", L"\xD800X"},                      // so does a lone surrogate
     };
     for (const auto& [a, b] : pairs) {
         ASSERT_TRUE(EqualsIgnoringCase(a, b));
