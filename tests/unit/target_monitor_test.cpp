@@ -6,23 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeAppendFiles.h"
-#include "platform/fake/FakePlatform.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/FormOnFile.h"
 #include "watch/TargetMonitor.h"
 
 namespace pelnora {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::kEventObjectCreate;
 using platform::kSwShowMaximized;
 using platform::Point;
@@ -51,45 +43,26 @@ std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule
 
 // A desktop of two or three monitors with the main form on it, its
 // settings file in a folder of its own.
-class Desk {
+class Desk : public testing::FormOnFile {
 public:
-    explicit Desk(int monitors) {
-        dir_ = fs::temp_directory_path() /
-               ("pelnora-target-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir_);
+    explicit Desk(int monitors) : FormOnFile("target") {
         f.desktop.AddMonitor(kBounds1, kWork1);
         f.desktop.AddMonitor(kBounds2, kBounds2);
         if (monitors == 3) f.desktop.AddMonitor(kBounds3, kWork3);
     }
-    ~Desk() {
-        form_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    Desk(const Desk&) = delete;
-    Desk& operator=(const Desk&) = delete;
 
-    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
-    std::wstring LogFile() const { return (dir_ / "pelnora.log").wstring(); }
     // The settings file with the custom size switched as given and these
     // children of Rules, the log on; the form made and created as start-up
     // does.
     ui::TmainForm& Start(const std::string& rules, bool change = false) {
-        std::ofstream(fs::path(File()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray><Change Type=\"2\">"
-            << (change ? "True" : "False") << "</Change></Tray><Rules><Log>True</Log>" << rules
-            << "</Rules></root>\n";
-        f.system.SetFileStamp(File(), 1);
-        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
-        form_->FormCreate();
-        return *form_;
+        WriteSettings(std::string("<Tray><Change Type=\"2\">") + (change ? "True" : "False") +
+                      "</Change></Tray><Rules><Log>True</Log>" + rules + "</Rules>");
+        return FormOnFile::Start();
     }
     // The outcomes logged so far, in order.
     std::vector<std::string> Outcomes() {
-        form_->TimerTimer();  // writes the log
         std::vector<std::string> outcomes;
-        const std::string log = logFiles.Content(LogFile()).value_or("");
+        const std::string log = LogText();
         for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
              start = end + 2) {
             const std::string line = log.substr(start, end - start);
@@ -115,15 +88,6 @@ public:
             slots.MHeight[i] = bounds[i].height;
         }
     }
-
-    platform::fake::FakePlatform f;
-    platform::fake::FakeAppendFiles logFiles;
-    testing::FakeMainFormComponents parts;
-    watch::SlotTable slots;
-
-private:
-    fs::path dir_;
-    std::unique_ptr<ui::TmainForm> form_;
 };
 
 TEST(TargetMonitor, ANewWindowIsMaximizedOnTheMonitorTheRulesName) {
