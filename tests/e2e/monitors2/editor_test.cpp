@@ -16,6 +16,7 @@
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
 #include "support/PelnoraUi.h"
+#include "monitors2/TwoMonitors.h"
 #include "ui/win32/CommandIds.h"
 #include "ui/win32/Win32EditorWindow.h"
 
@@ -113,31 +114,12 @@ void ClickAt(HWND window, POINT client) {
     SendInput(2, click, sizeof(INPUT));
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public TwoMonitorsTest {
 protected:
-    void SetUp() override {
-        RemoveSettings();
-        monitors_ = Monitors();
-        ASSERT_EQ(monitors_.size(), 2u) << "the monitors2 group has two monitors";
-    }
-    void TearDown() override {
-        pelnora_.reset();
-        RemoveSettings();
-    }
-
-    void Start() { pelnora_ = std::make_unique<Pelnora>(Pelnora::Start()); }
-    HWND Main() const { return pelnora_->MainWindow(); }
-    DWORD Pid() const { return pelnora_->ProcessId(); }
-
     // Opens the editor through the menu command and waits until it shows.
     HWND OpenEditor() { return e2e::OpenEditor(Main(), Pid()); }
     // A command to the editor; returns when pelnora has handled it.
     static void Press(HWND editor, unsigned id) { SendMessageW(editor, WM_COMMAND, id, 0); }
-
-    // Waits until pelnora watches: a window it maximizes (which it also
-    // moves to its slot when the custom size is on).
-    std::vector<Monitor> monitors_;
-    std::unique_ptr<Pelnora> pelnora_;
 };
 
 TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnlyTheWindow) {

@@ -14,30 +14,13 @@
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
 #include "support/PelnoraUi.h"
+#include "monitors2/TwoMonitors.h"
 #include "ui/win32/Win32EditorWindow.h"
 
 namespace pelnora::e2e {
 namespace {
 
-class MonitorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RemoveSettings();
-        monitors_ = Monitors();
-        ASSERT_EQ(monitors_.size(), 2u) << "the monitors2 group has two monitors";
-    }
-    void TearDown() override {
-        pelnora_.reset();
-        RemoveSettings();
-    }
-
-    void Start() { pelnora_ = std::make_unique<Pelnora>(Pelnora::Start()); }
-    HWND Main() const { return pelnora_->MainWindow(); }
-    DWORD Pid() const { return pelnora_->ProcessId(); }
-
-    std::vector<Monitor> monitors_;
-    std::unique_ptr<Pelnora> pelnora_;
-};
+using MonitorTest = TwoMonitorsTest;
 
 TEST_F(MonitorTest, WithTheCursorsMonitorANewWindowOnTheFirstIsMaximizedOnTheSecond) {
     WriteSettingsText(
