@@ -36,6 +36,13 @@ struct MonitorInfo {
     MonitorId id = 0;
     Rect bounds;
     Rect workArea;
+    // MONITORINFOF_PRIMARY: the monitor that holds the desktop's origin.
+    bool primary = false;
+    // The monitor device's interface name (EnumDisplayDevicesW with
+    // EDD_GET_DEVICE_INTERFACE_NAME on the monitor's display device), e.g.
+    // \\?\DISPLAY#DEL4107#5&2a4f3b8b&0&UID4352#{e6f07b5f-...}: its model and
+    // the connection it hangs on. Empty when the system gives none.
+    std::wstring interfaceName;
 };
 
 inline constexpr std::uint32_t kWsChild = 0x40000000;
@@ -129,6 +136,8 @@ public:
     virtual bool IsHung(WindowHandle h) = 0;
     virtual WindowHandle ForegroundWindow() = 0;
     virtual int SystemMetric(Metric m) = 0;
+    // GetCursorPos: the mouse pointer in screen pixels; false when it fails.
+    virtual bool CursorPos(Point& out) = 0;
 
     // The monitors in the system's stable order, enumerated afresh.
     virtual std::vector<MonitorInfo> EnumMonitors() = 0;

@@ -58,6 +58,7 @@ public:
     bool IsHung(WindowHandle h) override { return inner_.IsHung(h); }
     WindowHandle ForegroundWindow() override { return inner_.ForegroundWindow(); }
     int SystemMetric(Metric m) override { return inner_.SystemMetric(m); }
+    bool CursorPos(Point& out) override { return inner_.CursorPos(out); }
     std::vector<MonitorInfo> EnumMonitors() override { return inner_.EnumMonitors(); }
     MonitorId MonitorFromPoint(Point p) override { return inner_.MonitorFromPoint(p); }
     MonitorId MonitorFromWindow(WindowHandle h) override { return inner_.MonitorFromWindow(h); }

@@ -21,6 +21,11 @@ const MonitorInfo& Screen::Monitor(int index) {
     return monitors_[static_cast<std::size_t>(index)];
 }
 
+const std::vector<MonitorInfo>& Screen::Monitors() {
+    EnsureLoaded();
+    return monitors_;
+}
+
 const MonitorInfo* Screen::Find(MonitorId id) {
     if (id == 0) return nullptr;
     EnsureLoaded();

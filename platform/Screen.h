@@ -16,6 +16,8 @@ public:
     int MonitorCount();
     // The entry at index (0 to count - 1); an empty entry outside the list.
     const MonitorInfo& Monitor(int index);
+    // The whole list, in the system's order.
+    const std::vector<MonitorInfo>& Monitors();
     // The list entry for the monitor containing the point, or nullptr.
     const MonitorInfo* MonitorFromPoint(Point p);
     // The list entry for the monitor nearest the window, or nullptr when the

@@ -36,19 +36,19 @@ class EDOMParseError : public EXMLDocError {
 public:
     EDOMParseError(const std::string& message, std::string reason, int line, std::string srcText)
         : EXMLDocError(message),
-          FReason(std::move(reason)),
-          FLine(line),
-          FSrcText(std::move(srcText)) {}
-    const std::string& Reason() const { return FReason; }
+          reason_(std::move(reason)),
+          line_(line),
+          srcText_(std::move(srcText)) {}
+    const std::string& Reason() const { return reason_; }
     // 1-based line of the fault.
-    int Line() const { return FLine; }
+    int Line() const { return line_; }
     // The first 40 characters of that line.
-    const std::string& SrcText() const { return FSrcText; }
+    const std::string& SrcText() const { return srcText_; }
 
 private:
-    std::string FReason;
-    int FLine;
-    std::string FSrcText;
+    std::string reason_;
+    int line_;
+    std::string srcText_;
 };
 
 // The settings file cannot be read or written.

@@ -10,7 +10,7 @@ TXMLIniFile::TXMLIniFile(const std::wstring& fileName)
     : TXMLIniFile(fileName, UserFormatSettings()) {}
 
 TXMLIniFile::TXMLIniFile(const std::wstring& fileName, const TFormatSettings& formats)
-    : FFormatSettings(formats) {
+    : formatSettings_(formats) {
     if (!fileName.empty() && platform::FileExists(fileName)) {
         FXML = DomDocument::LoadFromFile(fileName);
     } else {
@@ -97,7 +97,7 @@ void TXMLIniFile::WriteValue(const std::wstring& tagName, const std::wstring& te
 
 bool TXMLIniFile::ReadBool(const std::wstring& tagName, bool defaultValue, XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToBool(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToBool(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteBool(const std::wstring& tagName, bool value, XMLNode parentNode) {
@@ -128,51 +128,51 @@ void TXMLIniFile::WriteInt64(const std::wstring& tagName, std::int64_t value, XM
 double TXMLIniFile::ReadFloat(const std::wstring& tagName, double defaultValue,
                               XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToFloat(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToFloat(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteFloat(const std::wstring& tagName, double value, XMLNode parentNode) {
-    WriteValue(tagName, FloatToText(value, FFormatSettings), xdtFloat, parentNode);
+    WriteValue(tagName, FloatToText(value, formatSettings_), xdtFloat, parentNode);
 }
 
 Currency TXMLIniFile::ReadCurrency(const std::wstring& tagName, Currency defaultValue,
                                    XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToCurrency(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToCurrency(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteCurrency(const std::wstring& tagName, Currency value, XMLNode parentNode) {
-    WriteValue(tagName, CurrencyToText(value, FFormatSettings), xdtCurrency, parentNode);
+    WriteValue(tagName, CurrencyToText(value, formatSettings_), xdtCurrency, parentNode);
 }
 
 TDateTime TXMLIniFile::ReadDate(const std::wstring& tagName, TDateTime defaultValue,
                                 XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToDateTime(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteDate(const std::wstring& tagName, TDateTime value, XMLNode parentNode) {
-    WriteValue(tagName, DateToText(value, FFormatSettings), xdtDate, parentNode);
+    WriteValue(tagName, DateToText(value, formatSettings_), xdtDate, parentNode);
 }
 
 TDateTime TXMLIniFile::ReadDateTime(const std::wstring& tagName, TDateTime defaultValue,
                                     XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToDateTime(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteDateTime(const std::wstring& tagName, TDateTime value, XMLNode parentNode) {
-    WriteValue(tagName, DateTimeToText(value, FFormatSettings), xdtDateTime, parentNode);
+    WriteValue(tagName, DateTimeToText(value, formatSettings_), xdtDateTime, parentNode);
 }
 
 TDateTime TXMLIniFile::ReadTime(const std::wstring& tagName, TDateTime defaultValue,
                                 XMLNode parentNode) {
     const XMLNode node = FindValueNode(tagName, parentNode);
-    return node ? TextToDateTime(node.Text(), FFormatSettings) : defaultValue;
+    return node ? TextToDateTime(node.Text(), formatSettings_) : defaultValue;
 }
 
 void TXMLIniFile::WriteTime(const std::wstring& tagName, TDateTime value, XMLNode parentNode) {
-    WriteValue(tagName, TimeToText(value, FFormatSettings), xdtTime, parentNode);
+    WriteValue(tagName, TimeToText(value, formatSettings_), xdtTime, parentNode);
 }
 
 std::wstring TXMLIniFile::ReadString(const std::wstring& tagName, const std::wstring& defaultValue,

@@ -66,7 +66,7 @@ public:
     DomDocumentRef XMLDocument() const { return FXML; }
 
     // The locale of the number, date and time text forms.
-    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+    const TFormatSettings& FormatSettings() const { return formatSettings_; }
 
     // Reads return the default when the parent has no child named tagName
     // and raise EConvertError when the text does not convert; writes find
@@ -142,7 +142,7 @@ private:
     std::wstring FCurrentLocationPath;
     XMLNode FRootNode;
     DomDocumentRef FXML;
-    TFormatSettings FFormatSettings;
+    TFormatSettings formatSettings_;
 };
 
 }  // namespace pelnora::settings

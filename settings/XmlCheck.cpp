@@ -53,23 +53,23 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Checker {
 public:
-    explicit Checker(std::string_view text) : FText(text) {}
+    explicit Checker(std::string_view text) : text_(text) {}
 
     void Run() {
         CheckEncodingAndChars();
-        if (StartsWith("<?xml") && FText.size() > FPos + 5 &&
-            (IsSpace(FText[FPos + 5]) || FText[FPos + 5] == '?')) {
+        if (StartsWith("<?xml") && text_.size() > pos_ + 5 &&
+            (IsSpace(text_[pos_ + 5]) || text_[pos_ + 5] == '?')) {
             XmlDeclaration();
         }
         Misc();
-        if (AtEnd()) Fail("the document has no root element", FPos);
-        if (FText[FPos] != '<') Fail("text is not allowed outside the root element", FPos);
+        if (AtEnd()) Fail("the document has no root element", pos_);
+        if (text_[pos_] != '<') Fail("text is not allowed outside the root element", pos_);
         Element();
         Misc();
         if (!AtEnd()) {
-            if (FText[FPos] == '<' && FPos + 1 < FText.size() && IsNameStartAt(FPos + 1))
-                Fail("only one top-level element is allowed", FPos);
-            Fail("text is not allowed outside the root element", FPos);
+            if (text_[pos_] == '<' && pos_ + 1 < text_.size() && IsNameStartAt(pos_ + 1))
+                Fail("only one top-level element is allowed", pos_);
+            Fail("text is not allowed outside the root element", pos_);
         }
     }
 
@@ -78,23 +78,23 @@ private:
         throw Failure{XmlSyntaxError{std::move(reason), offset}};
     }
 
-    bool AtEnd() const { return FPos >= FText.size(); }
-    bool StartsWith(std::string_view s) const { return FText.substr(FPos, s.size()) == s; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    bool StartsWith(std::string_view s) const { return text_.substr(pos_, s.size()) == s; }
 
     void Expect(std::string_view s, const char* what) {
-        if (!StartsWith(s)) Fail(std::string("expected ") + what, FPos);
-        FPos += s.size();
+        if (!StartsWith(s)) Fail(std::string("expected ") + what, pos_);
+        pos_ += s.size();
     }
 
     bool SkipSpace() {
-        const std::size_t start = FPos;
-        while (!AtEnd() && IsSpace(FText[FPos])) ++FPos;
-        return FPos != start;
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsSpace(text_[pos_])) ++pos_;
+        return pos_ != start;
     }
 
     char32_t CodePointAt(std::size_t pos, std::size_t& length) const {
         // The encoding check has already passed, so decoding cannot fail.
-        return DecodeUtf8(FText, pos, length).value_or(0);
+        return DecodeUtf8(text_, pos, length).value_or(0);
     }
 
     bool IsNameStartAt(std::size_t pos) const {
@@ -105,39 +105,39 @@ private:
     // A Name at the cursor; its bytes. ASCII, by far the common case, is
     // looked up without decoding.
     std::string_view Name(const char* what) {
-        const std::size_t start = FPos;
+        const std::size_t start = pos_;
         std::size_t length = 1;
-        if (AtEnd() || !IsXmlNameStartChar(static_cast<unsigned char>(FText[FPos]) < 0x80
-                                               ? static_cast<unsigned char>(FText[FPos])
-                                               : CodePointAt(FPos, length)))
+        if (AtEnd() || !IsXmlNameStartChar(static_cast<unsigned char>(text_[pos_]) < 0x80
+                                               ? static_cast<unsigned char>(text_[pos_])
+                                               : CodePointAt(pos_, length)))
             Fail(std::string("invalid ") + what, start);
-        FPos += length;
+        pos_ += length;
         while (!AtEnd()) {
-            const auto b = static_cast<unsigned char>(FText[FPos]);
+            const auto b = static_cast<unsigned char>(text_[pos_]);
             if (b < 0x80) {
                 if (!IsXmlNameChar(b)) break;
-                ++FPos;
+                ++pos_;
                 continue;
             }
-            const char32_t c = CodePointAt(FPos, length);
+            const char32_t c = CodePointAt(pos_, length);
             if (!IsXmlNameChar(c)) break;
-            FPos += length;
+            pos_ += length;
         }
-        return FText.substr(start, FPos - start);
+        return text_.substr(start, pos_ - start);
     }
 
     // Moves to the next byte that is one of the stops, or to the end.
     template <char... Stops>
     void SkipTo() {
-        const char* p = FText.data() + FPos;
-        const char* const end = FText.data() + FText.size();
+        const char* p = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
         while (p != end && ((*p != Stops) && ...)) ++p;
-        FPos = static_cast<std::size_t>(p - FText.data());
+        pos_ = static_cast<std::size_t>(p - text_.data());
     }
 
     void CheckEncodingAndChars() {
         const auto byte = [&](std::size_t i) {
-            return i < FText.size() ? static_cast<unsigned char>(FText[i]) : 0x100u;
+            return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0x100u;
         };
         // UTF-32 first: its little-endian byte order mark begins as UTF-16's.
         if ((byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) ||
@@ -150,15 +150,15 @@ private:
             (byte(0) == 0 && byte(1) == '<') || (byte(0) == '<' && byte(1) == 0)) {
             Fail("the file is UTF-16; a settings file must be UTF-8", 0);
         }
-        if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) FPos = 3;
-        for (std::size_t pos = FPos; pos < FText.size();) {
-            const unsigned char b = static_cast<unsigned char>(FText[pos]);
+        if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) pos_ = 3;
+        for (std::size_t pos = pos_; pos < text_.size();) {
+            const unsigned char b = static_cast<unsigned char>(text_[pos]);
             if (b >= 0x20 && b < 0x80) {
                 ++pos;
                 continue;
             }
             std::size_t length = 1;
-            const auto c = DecodeUtf8(FText, pos, length);
+            const auto c = DecodeUtf8(text_, pos, length);
             if (!c) Fail("invalid UTF-8 byte sequence", pos);
             if (!IsXmlChar(*c)) {
                 char buffer[32];
@@ -170,13 +170,13 @@ private:
     }
 
     std::string_view QuotedValue() {
-        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\''))
-            Fail("expected a quoted value", FPos);
-        const char quote = FText[FPos++];
-        const std::size_t start = FPos;
-        while (!AtEnd() && FText[FPos] != quote) ++FPos;
+        if (AtEnd() || (text_[pos_] != '"' && text_[pos_] != '\''))
+            Fail("expected a quoted value", pos_);
+        const char quote = text_[pos_++];
+        const std::size_t start = pos_;
+        while (!AtEnd() && text_[pos_] != quote) ++pos_;
         if (AtEnd()) Fail("unterminated quoted value", start - 1);
-        return FText.substr(start, FPos++ - start);
+        return text_.substr(start, pos_++ - start);
     }
 
     void Eq() {
@@ -186,13 +186,13 @@ private:
     }
 
     void XmlDeclaration() {
-        const std::size_t start = FPos;
-        FPos += 5;
+        const std::size_t start = pos_;
+        pos_ += 5;
         if (!SkipSpace() || !StartsWith("version"))
-            Fail("the XML declaration needs a version", FPos);
-        FPos += 7;
+            Fail("the XML declaration needs a version", pos_);
+        pos_ += 7;
         Eq();
-        const std::size_t versionAt = FPos;
+        const std::size_t versionAt = pos_;
         const std::string_view version = QuotedValue();
         bool versionOk = version.size() > 2 && version.substr(0, 2) == "1.";
         for (std::size_t i = 2; versionOk && i < version.size(); ++i)
@@ -200,9 +200,9 @@ private:
         if (!versionOk) Fail("unsupported XML version " + Quote(version), versionAt);
         bool space = SkipSpace();
         if (space && StartsWith("encoding")) {
-            FPos += 8;
+            pos_ += 8;
             Eq();
-            const std::size_t encodingAt = FPos;
+            const std::size_t encodingAt = pos_;
             const std::string_view encoding = QuotedValue();
             std::string lower;
             for (char c : encoding)
@@ -214,16 +214,16 @@ private:
             space = SkipSpace();
         }
         if (space && StartsWith("standalone")) {
-            FPos += 10;
+            pos_ += 10;
             Eq();
-            const std::size_t at = FPos;
+            const std::size_t at = pos_;
             const std::string_view value = QuotedValue();
             if (value != "yes" && value != "no")
                 Fail("invalid standalone value " + Quote(value), at);
             SkipSpace();
         }
         if (!StartsWith("?>")) Fail("malformed XML declaration", start);
-        FPos += 2;
+        pos_ += 2;
     }
 
     // Comments, processing instructions and blanks outside the root element.
@@ -235,7 +235,7 @@ private:
             } else if (StartsWith("<?")) {
                 ProcessingInstruction();
             } else if (StartsWith("<!DOCTYPE")) {
-                Fail("a DOCTYPE declaration is not allowed in a settings file", FPos);
+                Fail("a DOCTYPE declaration is not allowed in a settings file", pos_);
             } else {
                 return;
             }
@@ -243,48 +243,48 @@ private:
     }
 
     void Comment() {
-        const std::size_t start = FPos;
-        FPos += 4;
-        const std::size_t dashes = FText.find("--", FPos);
+        const std::size_t start = pos_;
+        pos_ += 4;
+        const std::size_t dashes = text_.find("--", pos_);
         if (dashes == std::string_view::npos) Fail("unterminated comment", start);
-        if (dashes + 2 >= FText.size() || FText[dashes + 2] != '>')
+        if (dashes + 2 >= text_.size() || text_[dashes + 2] != '>')
             Fail("\"--\" is not allowed inside a comment", dashes);
-        FPos = dashes + 3;
+        pos_ = dashes + 3;
     }
 
     void ProcessingInstruction() {
-        const std::size_t start = FPos;
-        FPos += 2;
+        const std::size_t start = pos_;
+        pos_ += 2;
         const std::string_view target = Name("processing instruction target");
         if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
             (target[2] | 0x20) == 'l') {
             Fail("the XML declaration is allowed only at the very start of the file", start);
         }
         if (!StartsWith("?>") && !SkipSpace()) Fail("malformed processing instruction", start);
-        const std::size_t end = FText.find("?>", FPos);
+        const std::size_t end = text_.find("?>", pos_);
         if (end == std::string_view::npos) Fail("unterminated processing instruction", start);
-        FPos = end + 2;
+        pos_ = end + 2;
     }
 
     void CData() {
-        const std::size_t start = FPos;
-        const std::size_t end = FText.find("]]>", FPos + 9);
+        const std::size_t start = pos_;
+        const std::size_t end = text_.find("]]>", pos_ + 9);
         if (end == std::string_view::npos) Fail("unterminated CDATA section", start);
-        FPos = end + 3;
+        pos_ = end + 3;
     }
 
     // An entity or character reference at '&'.
     void Reference() {
-        const std::size_t start = FPos;
-        ++FPos;
+        const std::size_t start = pos_;
+        ++pos_;
         if (StartsWith("#")) {
-            ++FPos;
+            ++pos_;
             const bool hex = StartsWith("x");
-            if (hex) ++FPos;
+            if (hex) ++pos_;
             std::uint32_t value = 0;
             std::size_t digits = 0;
             while (!AtEnd()) {
-                const char c = FText[FPos];
+                const char c = text_[pos_];
                 int digit;
                 if (c >= '0' && c <= '9') {
                     digit = c - '0';
@@ -298,26 +298,26 @@ private:
                 value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
                 if (value > 0x10FFFF) value = 0x110000;  // stays invalid, never overflows
                 ++digits;
-                ++FPos;
+                ++pos_;
             }
             if (digits == 0 || !StartsWith(";")) Fail("malformed character reference", start);
-            ++FPos;
+            ++pos_;
             if (!IsXmlChar(value))
                 Fail("the character reference names a character XML cannot hold", start);
             return;
         }
         const std::string_view name = Name("entity reference");
         if (!StartsWith(";")) Fail("malformed entity reference", start);
-        ++FPos;
+        ++pos_;
         if (name != "lt" && name != "gt" && name != "amp" && name != "apos" && name != "quot")
             Fail("undefined entity &" + std::string(name) + ";", start);
     }
 
     void AttributeValue() {
-        if (AtEnd() || (FText[FPos] != '"' && FText[FPos] != '\''))
-            Fail("expected a quoted attribute value", FPos);
-        const char quote = FText[FPos];
-        const std::size_t start = FPos++;
+        if (AtEnd() || (text_[pos_] != '"' && text_[pos_] != '\''))
+            Fail("expected a quoted attribute value", pos_);
+        const char quote = text_[pos_];
+        const std::size_t start = pos_++;
         for (;;) {
             if (quote == '"') {
                 SkipTo<'"', '<', '&'>();
@@ -325,36 +325,36 @@ private:
                 SkipTo<'\'', '<', '&'>();
             }
             if (AtEnd()) Fail("unterminated attribute value", start);
-            const char c = FText[FPos];
+            const char c = text_[pos_];
             if (c == quote) break;
-            if (c == '<') Fail("\"<\" is not allowed in an attribute value", FPos);
+            if (c == '<') Fail("\"<\" is not allowed in an attribute value", pos_);
             Reference();
         }
-        ++FPos;
+        ++pos_;
     }
 
     // A start tag at '<'. Returns true when it was an empty-element tag.
     bool StartTag() {
-        const std::size_t start = FPos++;
+        const std::size_t start = pos_++;
         const std::string_view name = Name("element name");
-        FNames.clear();
+        names_.clear();
         // A fresh set, not clear(): clearing costs the bucket count, which
         // one huge tag would otherwise charge to every later tag.
-        if (!FNameSet.empty()) FNameSet = {};
+        if (!nameSet_.empty()) nameSet_ = {};
         for (;;) {
             const bool space = SkipSpace();
             if (StartsWith("/>")) {
-                FPos += 2;
+                pos_ += 2;
                 return true;
             }
             if (StartsWith(">")) {
-                ++FPos;
-                FOpen.emplace_back(name.data() - FText.data(), name.size());
+                ++pos_;
+                open_.emplace_back(name.data() - text_.data(), name.size());
                 return false;
             }
             if (AtEnd()) Fail("unterminated start tag", start);
-            if (!space) Fail("expected \">\", \"/>\" or a blank before the next attribute", FPos);
-            const std::size_t at = FPos;
+            if (!space) Fail("expected \">\", \"/>\" or a blank before the next attribute", pos_);
+            const std::size_t at = pos_;
             const std::string_view attribute = Name("attribute name");
             if (IsDuplicate(attribute)) Fail("duplicate attribute " + Quote(attribute), at);
             Eq();
@@ -365,41 +365,41 @@ private:
     // Small tags compare attribute names pairwise; tags with many attributes
     // switch to a set so that the check stays linear.
     bool IsDuplicate(std::string_view name) {
-        if (FNames.size() < 16) {
-            for (const auto& seen : FNames)
+        if (names_.size() < 16) {
+            for (const auto& seen : names_)
                 if (seen == name) return true;
-            FNames.push_back(name);
-            if (FNames.size() == 16) FNameSet.insert(FNames.begin(), FNames.end());
+            names_.push_back(name);
+            if (names_.size() == 16) nameSet_.insert(names_.begin(), names_.end());
             return false;
         }
-        return !FNameSet.insert(name).second;
+        return !nameSet_.insert(name).second;
     }
 
     void EndTag() {
-        const std::size_t start = FPos;
-        FPos += 2;
+        const std::size_t start = pos_;
+        pos_ += 2;
         const std::string_view name = Name("element name");
         SkipSpace();
         if (!StartsWith(">")) Fail("malformed end tag", start);
-        ++FPos;
-        const auto [offset, length] = FOpen.back();
-        const std::string_view open = FText.substr(offset, length);
+        ++pos_;
+        const auto [offset, length] = open_.back();
+        const std::string_view open = text_.substr(offset, length);
         if (name != open)
             Fail("end tag " + Quote(name) + " does not match start tag " + Quote(open), start);
-        FOpen.pop_back();
+        open_.pop_back();
     }
 
     // The root element with everything inside it, as one loop over a stack
     // of open names, so that nesting depth costs no call depth.
     void Element() {
         if (StartTag()) return;
-        while (!FOpen.empty()) {
+        while (!open_.empty()) {
             if (AtEnd()) {
-                const auto [offset, length] = FOpen.back();
-                Fail("element " + Quote(FText.substr(offset, length)) + " is not closed",
+                const auto [offset, length] = open_.back();
+                Fail("element " + Quote(text_.substr(offset, length)) + " is not closed",
                      offset - 1);
             }
-            const char c = FText[FPos];
+            const char c = text_[pos_];
             if (c == '<') {
                 if (StartsWith("</")) {
                     EndTag();
@@ -410,28 +410,28 @@ private:
                 } else if (StartsWith("<?")) {
                     ProcessingInstruction();
                 } else if (StartsWith("<!DOCTYPE")) {
-                    Fail("a DOCTYPE declaration is not allowed in a settings file", FPos);
+                    Fail("a DOCTYPE declaration is not allowed in a settings file", pos_);
                 } else if (StartsWith("<!")) {
-                    Fail("invalid markup", FPos);
+                    Fail("invalid markup", pos_);
                 } else {
                     StartTag();
                 }
             } else if (c == '&') {
                 Reference();
             } else if (c == ']') {
-                if (StartsWith("]]>")) Fail("\"]]>\" is not allowed in text", FPos);
-                ++FPos;
+                if (StartsWith("]]>")) Fail("\"]]>\" is not allowed in text", pos_);
+                ++pos_;
             } else {
                 SkipTo<'<', '&', ']'>();
             }
         }
     }
 
-    std::string_view FText;
-    std::size_t FPos = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> FOpen;  // offset and length of open names
-    std::vector<std::string_view> FNames;
-    std::unordered_set<std::string_view> FNameSet;
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> open_;  // offset and length of open names
+    std::vector<std::string_view> names_;
+    std::unordered_set<std::string_view> nameSet_;
 };
 
 }  // namespace

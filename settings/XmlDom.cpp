@@ -274,8 +274,8 @@ void CheckXmlText(const std::wstring& text) { XmlText(text, "The text"); }
 // ---- XMLNode ----
 
 pugi::xml_node XMLNode::Checked() const {
-    if (!FNode) throw EXMLDocError("No node is given");
-    return FNode;
+    if (!node_) throw EXMLDocError("No node is given");
+    return node_;
 }
 
 XMLNodeKind XMLNode::Kind() const {
@@ -301,13 +301,13 @@ bool XMLNode::HasChildNodes() const { return static_cast<bool>(Checked().first_c
 
 XMLNode XMLNode::FirstChild() const {
     const pugi::xml_node child = Checked().first_child();
-    return child ? XMLNode(FDocument, child) : XMLNode();
+    return child ? XMLNode(document_, child) : XMLNode();
 }
 
 XMLNode XMLNode::NextSibling() const {
     pugi::xml_node next = Checked().next_sibling();
-    if (next && next == FDocument->FDetached) next = next.next_sibling();
-    return next ? XMLNode(FDocument, next) : XMLNode();
+    if (next && next == document_->detached_) next = next.next_sibling();
+    return next ? XMLNode(document_, next) : XMLNode();
 }
 
 XMLNodeList XMLNode::ChildNodes() const {
@@ -363,7 +363,7 @@ void XMLNode::SetText(const std::wstring& text) {
         default:
             throw EXMLDocError("This node holds no text");
     }
-    FDocument->FModified = true;
+    document_->modified_ = true;
 }
 
 std::wstring XMLNode::Attribute(const std::wstring& name) const {
@@ -388,7 +388,7 @@ void XMLNode::SetAttribute(const std::wstring& name, const std::wstring& value) 
     pugi::xml_attribute attribute = node.attribute(key.c_str());
     if (!attribute) attribute = node.append_attribute(key.c_str());
     if (!attribute || !attribute.set_value(text.c_str())) throw std::bad_alloc();
-    FDocument->FModified = true;
+    document_->modified_ = true;
 }
 
 XMLNode XMLNode::AddChild(const std::wstring& name) {
@@ -398,15 +398,15 @@ XMLNode XMLNode::AddChild(const std::wstring& name) {
         throw EXMLDocError("The node " + Quoted(NameOf(node)) + " cannot hold elements");
     pugi::xml_node child = node.append_child(pugi::node_element);
     if (!child || !child.set_name(key.c_str())) throw std::bad_alloc();
-    FDocument->FModified = true;
-    return XMLNode(FDocument, child);
+    document_->modified_ = true;
+    return XMLNode(document_, child);
 }
 
 // ---- XMLNodeList ----
 
 int XMLNodeList::Count() const {
     int count = 0;
-    for (pugi::xml_node child = FParent.FNode.first_child(); child; child = child.next_sibling())
+    for (pugi::xml_node child = parent_.node_.first_child(); child; child = child.next_sibling())
         ++count;
     return count;
 }
@@ -414,9 +414,9 @@ int XMLNodeList::Count() const {
 XMLNode XMLNodeList::Get(int index) const {
     if (index >= 0) {
         int i = 0;
-        for (pugi::xml_node child = FParent.FNode.first_child(); child;
+        for (pugi::xml_node child = parent_.node_.first_child(); child;
              child = child.next_sibling(), ++i)
-            if (i == index) return XMLNode(FParent.FDocument, child);
+            if (i == index) return XMLNode(parent_.document_, child);
     }
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
@@ -424,8 +424,8 @@ XMLNode XMLNodeList::Get(int index) const {
 XMLNode XMLNodeList::FindNode(const std::wstring& name) const {
     const auto utf8 = TryWideToUtf8(name);
     if (!utf8) return XMLNode();
-    for (pugi::xml_node child = FParent.FNode.first_child(); child; child = child.next_sibling())
-        if (NameOf(child) == *utf8) return XMLNode(FParent.FDocument, child);
+    for (pugi::xml_node child = parent_.node_.first_child(); child; child = child.next_sibling())
+        if (NameOf(child) == *utf8) return XMLNode(parent_.document_, child);
     return XMLNode();
 }
 
@@ -437,15 +437,15 @@ XMLNode XMLNodeList::Node(const std::wstring& name) const {
 
 void XMLNodeList::Delete(const std::wstring& name) {
     const XMLNode node = FindNode(name);
-    if (node) FParent.FDocument->Detach(node.FNode);
+    if (node) parent_.document_->Detach(node.node_);
 }
 
 // ---- DomDocument ----
 
 DomDocumentRef DomDocument::CreateNew(const std::wstring& fileName, const std::wstring& rootName) {
     DomDocumentRef document(new DomDocument);
-    document->FFileName = fileName;
-    pugi::xml_node root = document->FDoc.append_child(pugi::node_element);
+    document->fileName_ = fileName;
+    pugi::xml_node root = document->doc_.append_child(pugi::node_element);
     if (!root || !root.set_name(XmlName(rootName, "element").c_str())) throw std::bad_alloc();
     return document;
 }
@@ -454,8 +454,8 @@ DomDocumentRef DomDocument::Parse(std::string_view bytes, const std::wstring& fi
     if (const auto error = CheckWellFormed(bytes)) throw MakeParseError(bytes, *error, fileName);
     const std::size_t skip = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     DomDocumentRef document(new DomDocument);
-    document->FFileName = fileName;
-    const pugi::xml_parse_result result = document->FDoc.load_buffer(
+    document->fileName_ = fileName;
+    const pugi::xml_parse_result result = document->doc_.load_buffer(
         bytes.data() + skip, bytes.size() - skip, kParseOptions, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result) {
@@ -477,13 +477,13 @@ DomDocumentRef DomDocument::LoadFromFile(const std::wstring& fileName) {
 }
 
 XMLNode DomDocument::DocumentElement() {
-    return XMLNode(shared_from_this(), FDoc.document_element());
+    return XMLNode(shared_from_this(), doc_.document_element());
 }
 
 std::string DomDocument::SaveToString() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    for (pugi::xml_node node = FDoc.first_child(); node; node = node.next_sibling()) {
-        if (node == FDetached || node.type() == pugi::node_declaration ||
+    for (pugi::xml_node node = doc_.first_child(); node; node = node.next_sibling()) {
+        if (node == detached_ || node.type() == pugi::node_declaration ||
             node.type() == pugi::node_doctype)
             continue;
         AppendTree(out, node);
@@ -497,23 +497,23 @@ void DomDocument::SaveToFile() {
     // what loading accepts; such a file would lock its user out at the next
     // start.
     if (bytes.size() > kMaxFileBytes)
-        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +
+        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(fileName_)) +
                          ": it would be larger than " + std::to_string(kMaxFileBytes) +
                          " bytes, more than pelnora reads");
-    const platform::FileOutcome outcome = platform::ReplaceFileAtomically(FFileName, bytes);
+    const platform::FileOutcome outcome = platform::ReplaceFileAtomically(fileName_, bytes);
     if (!outcome.ok)
-        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(FFileName)) +
+        throw EFileError("Cannot write the settings file " + Quoted(WideToUtf8Lossy(fileName_)) +
                          ": " + outcome.error);
-    FModified = false;
+    modified_ = false;
 }
 
 void DomDocument::Detach(pugi::xml_node node) {
-    if (!FDetached) {
-        FDetached = FDoc.append_child(pugi::node_element);
-        if (!FDetached || !FDetached.set_name("detached")) throw std::bad_alloc();
+    if (!detached_) {
+        detached_ = doc_.append_child(pugi::node_element);
+        if (!detached_ || !detached_.set_name("detached")) throw std::bad_alloc();
     }
-    if (!FDetached.append_move(node)) throw EXMLDocError("The node cannot be removed");
-    FModified = true;
+    if (!detached_.append_move(node)) throw EXMLDocError("The node cannot be removed");
+    modified_ = true;
 }
 
 }  // namespace pelnora::settings

@@ -31,9 +31,9 @@ class XMLNode {
 public:
     XMLNode() = default;
 
-    bool IsEmpty() const { return !FNode; }
+    bool IsEmpty() const { return !node_; }
     explicit operator bool() const { return !IsEmpty(); }
-    friend bool operator==(const XMLNode& a, const XMLNode& b) { return a.FNode == b.FNode; }
+    friend bool operator==(const XMLNode& a, const XMLNode& b) { return a.node_ == b.node_; }
 
     XMLNodeKind Kind() const;
     // The element's name, a processing instruction's target, or "#text",
@@ -64,11 +64,11 @@ private:
     friend class DomDocument;
     friend class XMLNodeList;
     XMLNode(DomDocumentRef document, pugi::xml_node node)
-        : FDocument(std::move(document)), FNode(node) {}
+        : document_(std::move(document)), node_(node) {}
     pugi::xml_node Checked() const;
 
-    DomDocumentRef FDocument;
-    pugi::xml_node FNode;
+    DomDocumentRef document_;
+    pugi::xml_node node_;
 };
 
 // The child nodes of one node, live: every call looks at the tree as it is.
@@ -87,8 +87,8 @@ public:
 
 private:
     friend class XMLNode;
-    explicit XMLNodeList(XMLNode parent) : FParent(std::move(parent)) {}
-    XMLNode FParent;
+    explicit XMLNodeList(XMLNode parent) : parent_(std::move(parent)) {}
+    XMLNode parent_;
 };
 
 class DomDocument : public std::enable_shared_from_this<DomDocument> {
@@ -105,9 +105,9 @@ public:
     DomDocument& operator=(const DomDocument&) = delete;
 
     XMLNode DocumentElement();
-    const std::wstring& FileName() const { return FFileName; }
-    bool Modified() const { return FModified; }
-    void SetModified(bool modified) { FModified = modified; }
+    const std::wstring& FileName() const { return fileName_; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
 
     // The whole document as UTF-8 text: the declaration (version "1.0",
     // encoding "utf-8"), one element a line indented by tabs, LF breaks.
@@ -126,10 +126,10 @@ private:
     DomDocument() = default;
     void Detach(pugi::xml_node node);
 
-    pugi::xml_document FDoc;
-    pugi::xml_node FDetached;  // keeps removed nodes alive; never saved
-    std::wstring FFileName;
-    bool FModified = false;
+    pugi::xml_document doc_;
+    pugi::xml_node detached_;  // keeps removed nodes alive; never saved
+    std::wstring fileName_;
+    bool modified_ = false;
 };
 
 }  // namespace pelnora::settings

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 
 #include "common/ScopeExit.h"
 #include "settings/XMLIniFiles.h"
+#include "watch/MonitorSlots.h"
+#include "watch/SlotMonitorsFile.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::ui {
@@ -60,6 +63,9 @@ bool TMaxConfigForm::WorkAreaRectangle(int monitorIndex, Bounds& out) {
 void TMaxConfigForm::FormCreate() {
     // The defaults are the window's bounds at creation.
     const Bounds defaults = window_.GetBounds();
+    // An unreadable monitor of a slot is reported as the table's errors
+    // are, once the table and the font are in place.
+    std::exception_ptr monitorsError;
     {
         // Nothing is saved here (the constructor alone may make a new, empty
         // file). A value that cannot be read raises and ends the load there;
@@ -78,8 +84,14 @@ void TMaxConfigForm::FormCreate() {
                 [&](const wchar_t* word) { return ini.NodeExists(Key(word, slot)); });
         }
         ini.CloseNode();
+        try {
+            watch::ReadSlotMonitors(ini, table_);
+        } catch (const settings::ESettingsError&) {
+            monitorsError = std::current_exception();
+        }
     }
     window_.UseMenuFontFace();
+    if (monitorsError) std::rethrow_exception(monitorsError);
 }
 
 void TMaxConfigForm::Recompute() {
@@ -103,10 +115,12 @@ void TMaxConfigForm::Recompute() {
 void TMaxConfigForm::FormShow() {
     Recompute();
     const int index = WindowMonitorIndex();
-    Bounds target;
-    // A monitor beyond the table, or an empty slot, has no rectangle to
-    // show: the editor opens on the monitor's work area instead.
-    if (Slot(index, target) || WorkAreaRectangle(index, target)) {
+    // The rectangle stored for the monitor it stands on. A monitor beyond
+    // the table, one whose slot is another monitor's, or an empty slot has
+    // none to show: the editor opens on the monitor's work area instead.
+    const watch::MonitorSlot slot = watch::SlotOfMonitor(table_, platform_.screen, index);
+    Bounds target = slot.bounds;
+    if (slot.slot >= 0 || WorkAreaRectangle(index, target)) {
         window_.SetLeft(target.left);
         window_.SetTop(target.top);
         window_.SetHeight(target.height);
@@ -127,6 +141,7 @@ void TMaxConfigForm::FormCloseQuery(bool& canClose) {
         ini.WriteInteger(Key(L"Height", slot), MHeight[i]);
     }
     ini.CloseNode();
+    watch::WriteSlotMonitors(ini, table_);
     if (saveGuard_) {
         saveGuard_([&] { ini.UpdateFile(); });
     } else {
@@ -165,17 +180,10 @@ void TMaxConfigForm::TBWidthP50Click() {
 
 void TMaxConfigForm::TBOKClick() {
     const int index = WindowMonitorIndex();
-    // On a monitor without a slot there is nothing to store into.
-    if (SlotTable::HasSlot(index)) {
-        const Bounds b = window_.GetBounds();
-        const std::size_t i = At(index);
-        FInit[i] = false;
-        MLeft[i] = b.left;
-        MTop[i] = b.top;
-        MHeight[i] = b.height;
-        MWidth[i] = b.width;
-        CreationBounds[i] = false;
-    }
+    // Stored with the monitor it belongs to; on a monitor without a slot
+    // there is nothing to store into.
+    const int slot = watch::SlotToStore(table_, platform_.screen, index);
+    if (slot >= 0) watch::StoreSlot(table_, platform_.screen, slot, index, window_.GetBounds());
     Close();
 }
 

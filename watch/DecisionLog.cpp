@@ -60,6 +60,12 @@ OutcomeInfo Info(Outcome outcome) {
             return {"left alone: by rule", true};
         case Outcome::IgnoredByDefault:
             return {"left alone: by the default", false};
+        case Outcome::MovedToMonitor:
+            return {"moved to monitor", true};
+        case Outcome::NoSuchMonitor:
+            return {"stays on its monitor: no monitor", true};
+        case Outcome::NoSlot:
+            return {"no custom size: no slot for monitor", true};
     }
     return {"", false};
 }
@@ -146,7 +152,7 @@ std::wstring LogFileBeside(const std::wstring& settingsFile) {
 
 DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop,
                          std::wstring path, Clock clock)
-    : FFiles(files), FDesktop(desktop), FPath(std::move(path)), FClock(std::move(clock)) {}
+    : files_(files), desktop_(desktop), path_(std::move(path)), clock_(std::move(clock)) {}
 
 std::size_t DecisionLog::SeenHash::operator()(const Seen& seen) const noexcept {
     std::uint64_t h = static_cast<std::uint64_t>(seen.window) * 0x9E3779B97F4A7C15u;
@@ -156,57 +162,57 @@ std::size_t DecisionLog::SeenHash::operator()(const Seen& seen) const noexcept {
 
 void DecisionLog::SetEnabled(bool enabled) {
     if (!enabled) ForgetAll();
-    FEnabled = enabled;
+    enabled_ = enabled;
 }
 
 void DecisionLog::Record(const Decision& decision) {
-    if (!FEnabled) return;
+    if (!enabled_) return;
     const Seen seen{decision.window, decision.outcome, decision.number};
-    if (FSeen.contains(seen)) return;
-    if (FSeen.size() >= FPruneAt) {
-        std::erase_if(FSeen, [&](const Seen& old) { return !FDesktop.IsWindow(old.window); });
-        FPruneAt = std::max(kMinPruneSize, 2 * FSeen.size());
+    if (seen_.contains(seen)) return;
+    if (seen_.size() >= pruneAt_) {
+        std::erase_if(seen_, [&](const Seen& old) { return !desktop_.IsWindow(old.window); });
+        pruneAt_ = std::max(kMinPruneSize, 2 * seen_.size());
     }
-    FSeen.insert(seen);
-    FBuffer += FormatDecisionLine(FClock(), decision);
-    if (FBuffer.size() > kMaxBufferBytes) WriteBuffer();
+    seen_.insert(seen);
+    buffer_ += FormatDecisionLine(clock_(), decision);
+    if (buffer_.size() > kMaxBufferBytes) WriteBuffer();
 }
 
 std::optional<std::string> DecisionLog::Flush() {
     WriteBuffer();
-    return std::exchange(FPendingError, std::nullopt);
+    return std::exchange(pendingError_, std::nullopt);
 }
 
 void DecisionLog::WriteBuffer() {
-    if (FBuffer.empty()) return;
+    if (buffer_.empty()) return;
     // Dropped whatever happens: a log that cannot be written must not grow
     // in memory.
-    const std::string lines = std::exchange(FBuffer, std::string());
-    std::uint64_t size = FFiles.Size(FPath).value_or(0);
+    const std::string lines = std::exchange(buffer_, std::string());
+    std::uint64_t size = files_.Size(path_).value_or(0);
     if (size > 0 && size + lines.size() > kMaxFileBytes) {
-        const platform::FileOutcome renamed = FFiles.Rename(FPath, FPath + L".1");
+        const platform::FileOutcome renamed = files_.Rename(path_, path_ + L".1");
         if (!renamed.ok) return Failed(renamed.error);
         size = 0;
     }
     const platform::FileOutcome appended =
-        FFiles.Append(FPath, size == 0 ? kHeader + lines : lines);
+        files_.Append(path_, size == 0 ? kHeader + lines : lines);
     if (!appended.ok) Failed(appended.error);
 }
 
 void DecisionLog::Failed(const std::string& reason) {
-    if (FReported) return;
-    FReported = true;
-    FPendingError =
-        "Cannot write the decision log \"" + pelnora::WideToUtf8Lossy(FPath) + "\": " + reason;
+    if (reported_) return;
+    reported_ = true;
+    pendingError_ =
+        "Cannot write the decision log \"" + pelnora::WideToUtf8Lossy(path_) + "\": " + reason;
 }
 
 void DecisionLog::Forget(platform::WindowHandle window) {
-    std::erase_if(FSeen, [window](const Seen& seen) { return seen.window == window; });
+    std::erase_if(seen_, [window](const Seen& seen) { return seen.window == window; });
 }
 
 void DecisionLog::ForgetAll() {
-    FSeen.clear();
-    FPruneAt = kMinPruneSize;
+    seen_.clear();
+    pruneAt_ = kMinPruneSize;
 }
 
 }  // namespace pelnora::watch

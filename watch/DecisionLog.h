@@ -32,16 +32,16 @@ enum class Outcome {
     MaximizeRequestedByRule,  // maximize requested by rule N
     MaximizeOnlyByRule,       // maximize requested without the custom size by rule N
     MaximizeOnlyByDefault,    // maximize requested without the custom size by the default
-    MoveRequested,   // move requested, slot N (N as the editor's caption numbers monitors: index +
-                     // 1)
-    Hidden,          // left alone: hidden
-    Untitled,        // left alone: untitled
-    ProgramManager,  // left alone: Program Manager
-    Minimized,       // left alone: minimized
-    Disabled,        // left alone: disabled
-    OutOfRange,      // left alone: beyond the position limits
-    TooSmall,        // left alone: smaller than a caption button
-    Excluded,        // left alone: excluded by table row N
+    MoveRequested,     // move requested, slot N (the slot's index + 1: as the editor's caption
+                       // numbers monitors while each monitor uses the slot of its position)
+    Hidden,            // left alone: hidden
+    Untitled,          // left alone: untitled
+    ProgramManager,    // left alone: Program Manager
+    Minimized,         // left alone: minimized
+    Disabled,          // left alone: disabled
+    OutOfRange,        // left alone: beyond the position limits
+    TooSmall,          // left alone: smaller than a caption button
+    Excluded,          // left alone: excluded by table row N
     AlreadyMaximized,  // left alone: already maximized
     NotMaximized,      // left alone: not maximized (the always mode moves only maximized windows)
     NoMaximizeBox,     // left alone: without a maximize box
@@ -50,6 +50,9 @@ enum class Outcome {
     NotAnswering,      // left alone: program not answering
     IgnoredByRule,     // left alone: by rule N
     IgnoredByDefault,  // left alone: by the default
+    MovedToMonitor,    // moved to monitor N (the monitor list's position + 1, as モニタN)
+    NoSuchMonitor,     // stays on its monitor: no monitor N
+    NoSlot,            // no custom size: no slot for monitor N
 };
 
 // The outcome's text, without its number.
@@ -78,7 +81,7 @@ struct Decision {
     std::wstring className;
     std::wstring exe;  // empty unless it was looked up
     Outcome outcome = Outcome::MaximizeRequested;
-    int number = 0;  // slot, table row or rule, for the outcomes that take one
+    int number = 0;  // slot, table row, rule or monitor, for the outcomes that take one
     LateCause late = LateCause::None;
     // The window's program runs with higher rights than pelnora: Windows may
     // refuse the request ("may be refused: the program runs as administrator").
@@ -105,8 +108,8 @@ public:
     // Off at first. Switching it off forgets which outcomes were logged
     // (buffered lines stay until Flush).
     void SetEnabled(bool enabled);
-    bool Enabled() const { return FEnabled; }
-    const std::wstring& Path() const { return FPath; }
+    bool Enabled() const { return enabled_; }
+    const std::wstring& Path() const { return path_; }
 
     // Buffers the decision's line, unless the log is off or this window
     // already had this outcome (with this number) logged: a window that
@@ -125,8 +128,8 @@ public:
     void Forget(platform::WindowHandle window);
     void ForgetAll();
 
-    std::size_t RememberedCount() const { return FSeen.size(); }
-    std::size_t BufferedBytes() const { return FBuffer.size(); }
+    std::size_t RememberedCount() const { return seen_.size(); }
+    std::size_t BufferedBytes() const { return buffer_.size(); }
 
     static constexpr std::uint64_t kMaxFileBytes = 1u << 20;
     static constexpr std::size_t kMaxBufferBytes = 64u << 10;
@@ -151,16 +154,16 @@ private:
     void WriteBuffer();
     void Failed(const std::string& reason);
 
-    platform::AppendFiles& FFiles;
-    platform::Desktop& FDesktop;
-    std::wstring FPath;
-    Clock FClock;
-    bool FEnabled = false;
-    std::string FBuffer;
-    std::unordered_set<Seen, SeenHash> FSeen;
-    std::size_t FPruneAt = kMinPruneSize;
-    bool FReported = false;
-    std::optional<std::string> FPendingError;
+    platform::AppendFiles& files_;
+    platform::Desktop& desktop_;
+    std::wstring path_;
+    Clock clock_;
+    bool enabled_ = false;
+    std::string buffer_;
+    std::unordered_set<Seen, SeenHash> seen_;
+    std::size_t pruneAt_ = kMinPruneSize;
+    bool reported_ = false;
+    std::optional<std::string> pendingError_;
 };
 
 }  // namespace pelnora::watch

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/AtomicFile.h"
+#include "common/Ascii.h"
 #include "common/Utf8.h"
 #include "watch/Wildcard.h"
 
@@ -18,6 +19,7 @@ constexpr wchar_t kDefaultKey[] = L"Default";
 constexpr wchar_t kLogKey[] = L"Log";
 constexpr wchar_t kLateWindowsKey[] = L"LateWindows";
 constexpr wchar_t kNoticesKey[] = L"Notices";
+constexpr wchar_t kMonitorKey[] = L"Monitor";
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kExeKey[] = L"Exe";
 constexpr wchar_t kClassKey[] = L"Class";
@@ -62,9 +64,9 @@ std::string QuotedFileName(TXMLIniFile& ini) {
 class RulesReader {
 public:
     RulesReader(TXMLIniFile& ini, XMLNode rules, std::size_t maxRules)
-        : FIni(ini), FRules(std::move(rules)), FMaxRules(maxRules) {
+        : ini_(ini), rules_(std::move(rules)), maxRules_(maxRules) {
         const std::string file = QuotedFileName(ini);
-        FIn = file.empty() ? std::string() : " in the settings file" + file;
+        in_ = file.empty() ? std::string() : " in the settings file" + file;
     }
 
     RuleSet Read() {
@@ -73,33 +75,36 @@ public:
         bool seenLog = false;
         bool seenLateWindows = false;
         bool seenNotices = false;
-        for (XMLNode child = FRules.FirstChild(); child; child = child.NextSibling()) {
+        for (XMLNode child = rules_.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
             if (name == kRuleKey) {
-                if (set.rules.size() >= FMaxRules)
-                    Fail("The rules" + FIn + " hold more than " + std::to_string(FMaxRules) +
+                if (set.rules.size() >= maxRules_)
+                    Fail("The rules" + in_ + " hold more than " + std::to_string(maxRules_) +
                              " Rule elements, the most pelnora reads",
                          0);
                 set.rules.push_back(ReadRule(child, static_cast<int>(set.rules.size()) + 1));
             } else if (name == kDefaultKey) {
-                if (seenDefault) Fail("The rules" + FIn + " hold Default twice", 0);
+                if (seenDefault) Fail("The rules" + in_ + " hold Default twice", 0);
                 seenDefault = true;
                 set.defaultAction = ReadDefault();
             } else if (name == kLogKey) {
-                if (seenLog) Fail("The rules" + FIn + " hold Log twice", 0);
+                if (seenLog) Fail("The rules" + in_ + " hold Log twice", 0);
                 seenLog = true;
                 set.log = ReadSwitch(kLogKey, "The Log switch");
             } else if (name == kLateWindowsKey) {
-                if (seenLateWindows) Fail("The rules" + FIn + " hold LateWindows twice", 0);
+                if (seenLateWindows) Fail("The rules" + in_ + " hold LateWindows twice", 0);
                 seenLateWindows = true;
                 set.lateWindows = ReadSwitch(kLateWindowsKey, "The LateWindows switch");
             } else if (name == kNoticesKey) {
-                if (seenNotices) Fail("The rules" + FIn + " hold Notices twice", 0);
+                if (seenNotices) Fail("The rules" + in_ + " hold Notices twice", 0);
                 seenNotices = true;
                 set.notices = ReadSwitch(kNoticesKey, "The Notices switch", true);
+            } else if (name == kMonitorKey) {
+                if (set.defaultMonitor) Fail("The rules" + in_ + " hold Monitor twice", 0);
+                set.defaultMonitor = ReadMonitor(rules_, "The Monitor of the rules" + in_, 0);
             } else {
-                Fail("The rules" + FIn + " hold the unknown element " + QuotedText(name), 0);
+                Fail("The rules" + in_ + " hold the unknown element " + QuotedText(name), 0);
             }
         }
         return set;
@@ -120,17 +125,17 @@ private:
     std::wstring Text(const wchar_t* key, const XMLNode& parent, const std::string& place,
                       int rule) {
         try {
-            return FIni.ReadString(key, std::wstring(), parent);
+            return ini_.ReadString(key, std::wstring(), parent);
         } catch (const settings::ESettingsError& error) {
             Fail(place + ": " + error.what(), rule);
         }
     }
 
     RuleAction ReadDefault() {
-        const std::wstring text = Text(kDefaultKey, FRules, "The Default of the rules" + FIn, 0);
+        const std::wstring text = Text(kDefaultKey, rules_, "The Default of the rules" + in_, 0);
         const auto action = ParseRuleAction(text);
         if (!action)
-            Fail("The Default of the rules" + FIn + " names the unknown action " +
+            Fail("The Default of the rules" + in_ + " names the unknown action " +
                      QuotedText(text) + KnownActions(),
                  0);
         return *action;
@@ -138,14 +143,24 @@ private:
 
     bool ReadSwitch(const wchar_t* key, const std::string& what, bool absent = false) {
         try {
-            return FIni.ReadBool(key, absent, FRules);
+            return ini_.ReadBool(key, absent, rules_);
         } catch (const settings::ESettingsError& error) {
-            Fail(what + " of the rules" + FIn + ": " + error.what(), 0);
+            Fail(what + " of the rules" + in_ + ": " + error.what(), 0);
         }
     }
 
+    MonitorChoice ReadMonitor(const XMLNode& parent, const std::string& place, int rule) {
+        const std::wstring text = Text(kMonitorKey, parent, place, rule);
+        const auto choice = ParseMonitorChoice(text);
+        if (!choice)
+            Fail(place + " names the unknown monitor " + QuotedText(text) +
+                     " (known: " + kKnownMonitorChoices + ")",
+                 rule);
+        return *choice;
+    }
+
     Rule ReadRule(const XMLNode& node, int number) {
-        const std::string place = "Rule " + std::to_string(number) + FIn;
+        const std::string place = "Rule " + std::to_string(number) + in_;
         Rule rule;
         bool hasAction = false;
         for (XMLNode child = node.FirstChild(); child; child = child.NextSibling()) {
@@ -168,6 +183,10 @@ private:
                          number);
                 rule.action = *action;
                 continue;
+            } else if (name == kMonitorKey) {
+                if (rule.monitor) Fail(place + " holds Monitor twice", number);
+                rule.monitor = ReadMonitor(node, place, number);
+                continue;
             } else {
                 // A misspelt field left out would widen the rule silently.
                 Fail(place + " holds the unknown element " + QuotedText(name), number);
@@ -182,13 +201,11 @@ private:
         return rule;
     }
 
-    TXMLIniFile& FIni;
-    XMLNode FRules;
-    std::size_t FMaxRules;
-    std::string FIn;
+    TXMLIniFile& ini_;
+    XMLNode rules_;
+    std::size_t maxRules_;
+    std::string in_;
 };
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 }  // namespace
 
@@ -205,8 +222,7 @@ const wchar_t* RuleActionName(RuleAction action) {
 }
 
 std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    text = TrimAsciiBlanks(text);
     for (const RuleAction action :
          {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
         if (EqualsIgnoringCase(text, RuleActionName(action))) return action;
@@ -245,17 +261,17 @@ std::wstring ExecutableFileName(std::wstring_view path) {
 
 LazyExecutableName LazyExecutableName::Known(std::wstring_view path) {
     LazyExecutableName name{std::function<std::wstring()>()};
-    name.FName = ExecutableFileName(path);
-    name.FLookedUp = true;
+    name.name_ = ExecutableFileName(path);
+    name.lookedUp_ = true;
     return name;
 }
 
 const std::wstring& LazyExecutableName::Get() {
-    if (!FLookedUp) {
-        FLookedUp = true;
-        if (FLookup) FName = ExecutableFileName(FLookup());
+    if (!lookedUp_) {
+        lookedUp_ = true;
+        if (lookup_) name_ = ExecutableFileName(lookup_());
     }
-    return FName;
+    return name_;
 }
 
 RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
@@ -265,33 +281,35 @@ RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
         if (rule.className && !WildcardMatch(*rule.className, className)) continue;
         if (rule.title && !WildcardMatch(*rule.title, title)) continue;
         if (rule.exe && !WildcardMatch(*rule.exe, exe.Get())) continue;
-        return RuleDecision{rule.action, static_cast<int>(i) + 1, false};
+        return RuleDecision{rule.action, static_cast<int>(i) + 1, false,
+                            rule.monitor ? rule.monitor : rules.defaultMonitor};
     }
-    if (rules.defaultAction) return RuleDecision{*rules.defaultAction, 0, true};
-    return RuleDecision{};
+    if (rules.defaultAction)
+        return RuleDecision{*rules.defaultAction, 0, true, rules.defaultMonitor};
+    return RuleDecision{.monitor = rules.defaultMonitor};
 }
 
 RuleBook::RuleBook(platform::System& system, std::wstring fileName, Loader loader)
-    : FSystem(system), FFileName(std::move(fileName)), FLoader(std::move(loader)) {}
+    : system_(system), fileName_(std::move(fileName)), loader_(std::move(loader)) {}
 
 std::optional<std::string> RuleBook::Refresh() {
-    const auto stamp = FSystem.FileStamp(FFileName);
-    if (FChecked && stamp == FSeenStamp) return std::nullopt;
+    const auto stamp = system_.FileStamp(fileName_);
+    if (checked_ && stamp == seenStamp_) return std::nullopt;
     // An editor that writes the file in place may be caught half-way: a
     // changed file is read once its stamp has held still for one call.
-    if (FChecked && stamp != FSettlingStamp) {
-        FSettlingStamp = stamp;
+    if (checked_ && stamp != settlingStamp_) {
+        settlingStamp_ = stamp;
         return std::nullopt;
     }
-    FChecked = true;
-    FSeenStamp = stamp;
+    checked_ = true;
+    seenStamp_ = stamp;
     if (!stamp) {
-        FRules = {};
+        rules_ = {};
         return std::nullopt;
     }
     try {
-        ++FLoads;
-        FRules = FLoader(FFileName);
+        ++loads_;
+        rules_ = loader_(fileName_);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
@@ -301,9 +319,9 @@ std::optional<std::string> RuleBook::Refresh() {
 }
 
 void RuleBook::OwnSave(const std::function<void()>& save) {
-    const auto before = FSystem.FileStamp(FFileName);
+    const auto before = system_.FileStamp(fileName_);
     save();
-    if (FChecked && before == FSeenStamp) FSeenStamp = FSystem.FileStamp(FFileName);
+    if (checked_ && before == seenStamp_) seenStamp_ = system_.FileStamp(fileName_);
 }
 
 }  // namespace pelnora::watch

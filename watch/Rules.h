@@ -7,11 +7,14 @@
 //     <Log Type="2">True</Log>                   optional, off when absent
 //     <LateWindows Type="2">True</LateWindows>   optional, off when absent
 //     <Notices Type="2">False</Notices>          optional, on when absent
+//     <Monitor Type="10">Cursor</Monitor>        optional: where new windows
+//                                                go (MonitorChoice.h)
 //     <Rule>
 //       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
 //       <Class Type="10">Notepad</Class>         optional, at least one
 //       <Title Type="10">*.txt - Notepad</Title>
 //       <Action Type="10">Ignore</Action>        required
+//       <Monitor Type="10">2</Monitor>           optional, over the one above
 //     </Rule>
 //     ...
 //   </Rules>
@@ -32,6 +35,7 @@
 #include "platform/System.h"
 #include "settings/Errors.h"
 #include "settings/XMLIniFiles.h"
+#include "watch/MonitorChoice.h"
 
 namespace pelnora::watch {
 
@@ -53,6 +57,9 @@ struct Rule {
     std::optional<std::wstring> className;
     std::optional<std::wstring> title;
     RuleAction action = RuleAction::Maximize;
+    // The monitor the rule's new windows are maximized on; none: the
+    // rules' Monitor, and without that their own monitor.
+    std::optional<MonitorChoice> monitor = std::nullopt;
     friend bool operator==(const Rule&, const Rule&) = default;
 };
 
@@ -65,22 +72,26 @@ struct RuleSet {
     bool lateWindows = false;
     // Whether a program pelnora may not change is told in a balloon.
     bool notices = true;
+    // The monitor of new windows whose rule names none.
+    std::optional<MonitorChoice> defaultMonitor = std::nullopt;
     // Whether anything can change what happens to a window.
-    bool Active() const { return !rules.empty() || defaultAction.has_value(); }
+    bool Active() const {
+        return !rules.empty() || defaultAction.has_value() || defaultMonitor.has_value();
+    }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;
 };
 
-// A broken rule, Default, Log or unknown element under Rules. The message
+// A broken rule, Default, Log, Monitor or unknown element under Rules. The message
 // names the settings file and, for a rule, its number.
 class ERuleError : public settings::ESettingsError {
 public:
     ERuleError(const std::string& message, int rule)
-        : settings::ESettingsError(message), FRule(rule) {}
+        : settings::ESettingsError(message), rule_(rule) {}
     // 1 for the first Rule element; 0 when no rule is to blame.
-    int RuleNumber() const { return FRule; }
+    int RuleNumber() const { return rule_; }
 
 private:
-    int FRule;
+    int rule_;
 };
 
 inline constexpr wchar_t kRulesNode[] = L"Rules";  // a child of the document element
@@ -107,29 +118,33 @@ class LazyExecutableName {
 public:
     // lookup gives the executable's path (empty when it cannot be told).
     explicit LazyExecutableName(std::function<std::wstring()> lookup)
-        : FLookup(std::move(lookup)) {}
+        : lookup_(std::move(lookup)) {}
     // For a path the caller has already looked up.
     static LazyExecutableName Known(std::wstring_view path);
 
     // The file name; runs the look-up the first time.
     const std::wstring& Get();
-    bool LookedUp() const { return FLookedUp; }
+    bool LookedUp() const { return lookedUp_; }
 
 private:
-    std::function<std::wstring()> FLookup;
-    std::wstring FName;
-    bool FLookedUp = false;
+    std::function<std::wstring()> lookup_;
+    std::wstring name_;
+    bool lookedUp_ = false;
 };
 
 struct RuleDecision {
     RuleAction action = RuleAction::Maximize;
     int rule = 0;            // the matching rule's number; 0 when none matched
     bool byDefault = false;  // none matched and the Default decided
+    // Where a new window is maximized: the matching rule's Monitor, else
+    // the rules' Monitor; none: on its own monitor.
+    std::optional<MonitorChoice> monitor = std::nullopt;
     friend bool operator==(const RuleDecision&, const RuleDecision&) = default;
 };
 
 // The first rule whose patterns all match decides; then the Default; then
-// the usual behaviour. Within a rule the class and title are tested first,
+// the usual behaviour. The monitor comes from the matching rule, else from
+// the rules' Monitor. Within a rule the class and title are tested first,
 // so the executable is looked up only when a rule naming one still could
 // match, and at most once.
 RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
@@ -154,20 +169,20 @@ public:
     // reload; the save's error propagates and nothing is recorded.
     void OwnSave(const std::function<void()>& save);
 
-    const RuleSet& Rules() const { return FRules; }
-    const std::wstring& FileName() const { return FFileName; }
+    const RuleSet& Rules() const { return rules_; }
+    const std::wstring& FileName() const { return fileName_; }
     // How many times the file has been read.
-    int Loads() const { return FLoads; }
+    int Loads() const { return loads_; }
 
 private:
-    platform::System& FSystem;
-    std::wstring FFileName;
-    Loader FLoader;
-    RuleSet FRules;
-    bool FChecked = false;
-    std::optional<std::uint64_t> FSeenStamp;
-    std::optional<std::uint64_t> FSettlingStamp;  // changed, not read yet
-    int FLoads = 0;
+    platform::System& system_;
+    std::wstring fileName_;
+    Loader loader_;
+    RuleSet rules_;
+    bool checked_ = false;
+    std::optional<std::uint64_t> seenStamp_;
+    std::optional<std::uint64_t> settlingStamp_;  // changed, not read yet
+    int loads_ = 0;
 };
 
 }  // namespace pelnora::watch

@@ -17,17 +17,21 @@ bool Overlaps(const platform::Bounds& b, const platform::Rect& area) {
 
 }  // namespace
 
-bool SlotTable::Slot(platform::Screen& screen, int monitorIndex, platform::Bounds& out) const {
-    if (!HasSlot(monitorIndex)) return false;
-    const auto i = static_cast<std::size_t>(monitorIndex);
+bool SlotTable::Slot(int slot, platform::Bounds& out) const {
+    if (!HasSlot(slot)) return false;
+    const auto i = static_cast<std::size_t>(slot);
     // An empty rectangle is what a failed load leaves behind (entries not
     // read stay 0); moving windows to it would shrink them to nothing.
     if (MWidth[i] <= 0 || MHeight[i] <= 0) return false;
-    const platform::Bounds slot{MLeft[i], MTop[i], MWidth[i], MHeight[i]};
-    // A rectangle from a hand-edited or damaged file may lie anywhere.
-    if (!CreationBounds[i] && !Overlaps(slot, screen.Monitor(monitorIndex).workArea)) return false;
-    out = slot;
+    out = {MLeft[i], MTop[i], MWidth[i], MHeight[i]};
     return true;
+}
+
+bool SlotTable::Reaches(platform::Screen& screen, int monitorIndex, int slot,
+                        const platform::Bounds& bounds) const {
+    if (HasSlot(slot) && CreationBounds[static_cast<std::size_t>(slot)]) return true;
+    // A rectangle from a hand-edited or damaged file may lie anywhere.
+    return Overlaps(bounds, screen.Monitor(monitorIndex).workArea);
 }
 
 }  // namespace pelnora::watch

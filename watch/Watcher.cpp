@@ -1,8 +1,10 @@
 #include "watch/Watcher.h"
 
 #include <algorithm>
-#include <cwctype>
 
+#include "watch/MonitorSlots.h"
+#include "watch/TargetMonitor.h"
+#include "watch/Wildcard.h"
 #include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
 
@@ -24,6 +26,8 @@ bool NamesProgram(Outcome outcome) {
         case Outcome::IgnoredByDefault:
         case Outcome::NotAnswering:
         case Outcome::Excluded:
+        case Outcome::MovedToMonitor:
+        case Outcome::NoSuchMonitor:
             return true;
         default:
             return false;
@@ -142,6 +146,11 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
         (desktop.Style(owner) & platform::kWsMaximizeBox) != 0 && MayPostTo(owner)) {
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
+    // Posted before the maximize, so that the window maximizes there.
+    if (rule.monitor) {
+        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *rule.monitor))
+            Log(decision, moved->outcome, moved->number);
+    }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     // Asked after the request is on its way, so it costs the maximize no
     // time. The request goes out whatever the answer: where Windows allows
@@ -170,7 +179,8 @@ void Watcher::Log(Decision& decision, Outcome outcome, int number) {
         decision.className = texts.className;
     }
     if (decision.exe.empty() && NamesProgram(outcome)) {
-        decision.exe = ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
+        decision.exe =
+            ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
     }
     decision.outcome = outcome;
     decision.number = number;
@@ -188,9 +198,8 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
     if (name.empty()) {
         name = L"「" + wintools::CleanWindowString(platform_.desktop.WindowText(h)) + L"」";
     }
-    std::wstring key = name;
-    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
-    if (!told_.insert(key).second) return;
+    // Once per program, whatever the case its path is spelt in this time.
+    if (!told_.insert(FoldedText(name)).second) return;
     notices_.ShowNotice(name +
                         L" は管理者として実行されています。そのウィンドウを最大化するには、"
                         L"pelnora も管理者として実行する必要があります。ログオン時に管理者として"
@@ -198,15 +207,21 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
 }
 
 void Watcher::MoveToSlot(WindowHandle h) {
-    platform::Bounds slot;
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
-    // A monitor beyond the table's slots has no custom size.
-    if (!slots_.Slot(platform_.screen, index, slot)) return;
-    platform_.desktop.MoveWindowAsync(h, slot.left, slot.top, slot.width, slot.height);
-    // Numbered as the editor's caption numbers monitors.
+    const MonitorSlot slot = SlotOfMonitor(slots_, platform_.screen, index);
     Decision decision;
     decision.window = h;
-    Log(decision, Outcome::MoveRequested, index + 1);
+    // A monitor beyond the table's slots has no custom size; one whose
+    // slot is another monitor's keeps the maximized placement, and says so.
+    if (slot.slot < 0) {
+        if (slot.kind == MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
+        return;
+    }
+    const platform::Bounds& b = slot.bounds;
+    platform_.desktop.MoveWindowAsync(h, b.left, b.top, b.width, b.height);
+    // The slot's number: as the editor's caption numbers monitors while
+    // each monitor uses the slot of its position.
+    Log(decision, Outcome::MoveRequested, slot.slot + 1);
 }
 
 void Watcher::WaitForSlot(WindowHandle h) {

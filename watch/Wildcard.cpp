@@ -171,4 +171,20 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return i == a.size() && j == b.size();
 }
 
+std::wstring FoldedText(std::wstring_view text) {
+    std::wstring folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint c = Decode(text, i);
+        // Every fold stays within the basic plane; other characters as they are.
+        if (c.value < 0x10000) {
+            folded.push_back(static_cast<wchar_t>(FoldCase(c.value)));
+        } else {
+            folded.append(text.substr(i, c.next - i));
+        }
+        i = c.next;
+    }
+    return folded;
+}
+
 }  // namespace pelnora::watch

@@ -3,6 +3,7 @@
 // exactly one. There is no escape: "?" also matches a literal "*" or "?".
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace pelnora::watch {
@@ -24,5 +25,9 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view text);
 
 // Whether the two texts are equal, case folded by FoldCase.
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
+
+// The text case folded by FoldCase: a key under which texts that
+// EqualsIgnoringCase calls equal are one.
+std::wstring FoldedText(std::wstring_view text);
 
 }  // namespace pelnora::watch

@@ -3,8 +3,14 @@
 // kind of pointer as the hook's, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
@@ -43,12 +49,15 @@ void CallHook(std::uint32_t event, WindowHandle hwnd) {
     sink->WinEventProc(0x7001, event, hwnd, 0, 0, 1234, 5678);
 }
 
-// A desktop with one monitor, one ordinary window of a process whose image
-// lies on C:, the two forms, and the hook installed.
+// A desktop with one monitor (two when asked: the second to the right),
+// one ordinary window of a process whose image lies on C:, the two forms,
+// and the hook installed. With a settings file, its rules are read.
 struct World {
-    World()
-        : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
+    explicit World(const std::wstring& settingsFile = L"", int monitors = 1)
+        : form(f.platform, parts.Refs(), slots, settingsFile),
+          editor(f.platform, editorWindow, slots, settingsFile) {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        if (monitors == 2) f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
         f.system.AddFile(L"C:\\Program Files\\Editor\\editor.exe");
@@ -68,6 +77,10 @@ struct World {
         }
         form.AttachEditor(&editor);
         form.Hook.InstallWinEventHook();
+        if (!settingsFile.empty()) {
+            f.system.SetFileStamp(settingsFile, 1);
+            rulesError = form.Watcher.RefreshRules();
+        }
     }
     ~World() { form.Hook.RemoveWinEventHook(); }
     // Puts the window back as it was before it was maximized.
@@ -89,6 +102,29 @@ struct World {
     WindowHandle window = 0;
     WindowHandle child = 0;
     WindowHandle narrow = 0;
+    std::optional<std::string> rulesError;
+};
+
+// A settings file of its own with these children of Rules, gone with it.
+class RulesFile {
+public:
+    explicit RulesFile(const std::string& rules)
+        : path_(std::filesystem::temp_directory_path() /
+                ("pelnora-bench-" + std::to_string(::getpid()) + ".xml")) {
+        std::ofstream(path_, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules>" << rules
+            << "</Rules></root>\n";
+    }
+    ~RulesFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    RulesFile(const RulesFile&) = delete;
+    RulesFile& operator=(const RulesFile&) = delete;
+    std::wstring Path() const { return path_.wstring(); }
+
+private:
+    std::filesystem::path path_;
 };
 
 void BM_Baseline_EmptyCallback(benchmark::State& state) {
@@ -142,6 +178,45 @@ void BM_CreateHandler_NewWindow(benchmark::State& state) {
     if (world.form.Watcher.Handled().Count() != 1) state.SkipWithError("window not handled");
 }
 
+// The same road with a rule that matches the window but names no monitor,
+// against one that names the window's own monitor (asked, and no move) and
+// one that names the other monitor (the move posted before the maximize).
+// Arg 0: no Monitor; 1: its own; 2: the other one.
+void BM_CreateHandler_NewWindowByRule(benchmark::State& state) {
+    const char* const monitors[] = {"", "<Monitor>1</Monitor>", "<Monitor>2</Monitor>"};
+    const RulesFile file(std::string("<Rule><Class>FakeWindowClass</Class><Action>Maximize"
+                                     "</Action>") +
+                         monitors[state.range(0)] + "</Rule>");
+    World world(file.Path(), 2);
+    if (world.rulesError || !world.form.Watcher.Rules().Active())
+        state.SkipWithError("rules not read");
+    g_sink = &world.form.Hook;
+    for (auto _ : state) {
+        world.Restore();
+        CallHook(platform::kEventObjectCreate, world.window);
+    }
+    const bool moved = world.f.desktop.Window(world.window)->rect.left > 1000;
+    if (moved != (state.range(0) == 2)) state.SkipWithError("not on the monitor named");
+}
+
+// The move to the slot (custom size on) with the slot stored for the
+// window's monitor beside the table, against arg 0 of NewWindow/1: a table
+// without identities, which goes by position.
+void BM_CreateHandler_NewWindowSlotOfItsMonitor(benchmark::State& state) {
+    World world;
+    world.slots.MIdentity[0] =
+        watch::MonitorIdentity{L"\\\\?\\DISPLAY#DEL4107#1#{x}", {0, 0, 1920, 1080}};
+    world.f.desktop.Monitor(world.f.desktop.EnumMonitors()[0].id)->interfaceName =
+        L"\\\\?\\DISPLAY#DEL4107#1#{x}";
+    world.form.PPChange.SetChecked(true);
+    g_sink = &world.form.Hook;
+    for (auto _ : state) {
+        world.Restore();
+        CallHook(platform::kEventObjectCreate, world.window);
+    }
+    if (world.f.desktop.Calls().size() != 2) state.SkipWithError("not moved to the slot");
+}
+
 // The most common create event: a control made inside a window that is
 // already maximized and listed.
 void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
@@ -176,6 +251,8 @@ PELNORA_BENCH(BM_WinEventProc_CreateWhileStopped);
 PELNORA_BENCH(BM_IsTargetWindow_FailsStep6);
 PELNORA_BENCH(BM_IsTargetWindow_ReachesIdentity);
 PELNORA_BENCH(BM_CreateHandler_NewWindow)->Arg(0)->Arg(1);
+PELNORA_BENCH(BM_CreateHandler_NewWindowByRule)->Arg(0)->Arg(1)->Arg(2);
+PELNORA_BENCH(BM_CreateHandler_NewWindowSlotOfItsMonitor);
 PELNORA_BENCH(BM_CreateHandler_ChildOfHandledWindow);
 PELNORA_BENCH(BM_CreateHandler_HiddenWindow);
 

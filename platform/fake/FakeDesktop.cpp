@@ -78,7 +78,10 @@ FakeWindow* FakeDesktop::Window(WindowHandle h) {
 }
 
 void FakeDesktop::DestroyWindow(WindowHandle h) {
-    if (windows_.erase(h) == 0) return;
+    const auto it = windows_.find(h);
+    if (it == windows_.end()) return;
+    countsOfGone_[h] = it->second.counts;
+    windows_.erase(it);
     if (foreground_ == h) foreground_ = 0;
     // Children and owned windows go with it, as on a real desktop.
     std::vector<WindowHandle> dependents;
@@ -88,10 +91,21 @@ void FakeDesktop::DestroyWindow(WindowHandle h) {
     for (const WindowHandle d : dependents) DestroyWindow(d);
 }
 
-MonitorId FakeDesktop::AddMonitor(Rect bounds, Rect workArea) {
+MonitorId FakeDesktop::AddMonitor(Rect bounds, Rect workArea, std::wstring interfaceName) {
     const MonitorId id = nextMonitor_++;
-    monitors_.push_back(MonitorInfo{id, bounds, workArea});
+    monitors_.push_back(MonitorInfo{id, bounds, workArea, false, std::move(interfaceName)});
     return id;
+}
+
+void FakeDesktop::ReorderMonitors(const std::vector<MonitorId>& order) {
+    std::vector<MonitorInfo> reordered;
+    for (const MonitorId id : order) {
+        if (const MonitorInfo* m = Monitor(id)) reordered.push_back(*m);
+    }
+    for (const MonitorInfo& m : monitors_) {
+        if (std::ranges::find(order, m.id) == order.end()) reordered.push_back(m);
+    }
+    monitors_ = std::move(reordered);
 }
 
 void FakeDesktop::RemoveMonitor(MonitorId id) {
@@ -114,19 +128,30 @@ void FakeDesktop::Fire(std::uint32_t event, WindowHandle hwnd, std::int32_t idOb
     }
 }
 
-void FakeDesktop::Count(int DesktopCounts::*question, WindowHandle h) {
+FakeDesktop::Entry* FakeDesktop::Asked(int DesktopCounts::*question, WindowHandle h) {
     ++(counts_.*question);
-    ++(countsOf_[h].*question);
+    Entry* e = Find(h);
+    // Kept with the window, which is looked up anyway: a map of its own
+    // would cost every question of every benchmark a second look-up.
+    DesktopCounts& ofWindow = e != nullptr ? e->counts : countsOfGone_[h];
+    ++(ofWindow.*question);
+    return e;
 }
 
 DesktopCounts FakeDesktop::CountsOf(WindowHandle h) const {
-    const auto it = countsOf_.find(h);
-    return it == countsOf_.end() ? DesktopCounts{} : it->second;
+    if (const auto it = windows_.find(h); it != windows_.end()) return it->second.counts;
+    const auto it = countsOfGone_.find(h);
+    return it == countsOfGone_.end() ? DesktopCounts{} : it->second;
+}
+
+void FakeDesktop::ResetCounts() {
+    counts_ = {};
+    countsOfGone_.clear();
+    for (auto& [handle, e] : windows_) e.counts = {};
 }
 
 std::wstring FakeDesktop::WindowText(WindowHandle h) {
-    Count(&DesktopCounts::windowText, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::windowText, h);
     return e ? BufferRead(e->window.title) : std::wstring{};
 }
 
@@ -139,24 +164,19 @@ std::wstring FakeDesktop::WholeWindowText(WindowHandle h) {
 }
 
 int FakeDesktop::WindowTextLength(WindowHandle h) {
-    Count(&DesktopCounts::windowTextLength, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::windowTextLength, h);
     return e ? static_cast<int>(e->window.title.size()) : 0;
 }
 
 std::wstring FakeDesktop::ClassName(WindowHandle h) {
-    Count(&DesktopCounts::className, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::className, h);
     return e ? BufferRead(e->window.className) : std::wstring{};
 }
 
-bool FakeDesktop::IsWindow(WindowHandle h) {
-    Count(&DesktopCounts::isWindow, h);
-    return Find(h) != nullptr;
-}
+bool FakeDesktop::IsWindow(WindowHandle h) { return Asked(&DesktopCounts::isWindow, h) != nullptr; }
 
 bool FakeDesktop::IsVisible(WindowHandle h) {
-    Count(&DesktopCounts::isVisible, h);
+    Asked(&DesktopCounts::isVisible, h);
     // A window shows only while every window above it shows: the parent of
     // a child, the container of a window put into another; the bound guards
     // against a loop a test might build.
@@ -172,26 +192,22 @@ bool FakeDesktop::IsVisible(WindowHandle h) {
 }
 
 bool FakeDesktop::IsEnabled(WindowHandle h) {
-    Count(&DesktopCounts::isEnabled, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::isEnabled, h);
     return e && e->window.enabled;
 }
 
 bool FakeDesktop::IsIconic(WindowHandle h) {
-    Count(&DesktopCounts::isIconic, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::isIconic, h);
     return e && e->window.minimized;
 }
 
 bool FakeDesktop::IsZoomed(WindowHandle h) {
-    Count(&DesktopCounts::isZoomed, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::isZoomed, h);
     return e && e->window.maximized;
 }
 
 std::uint32_t FakeDesktop::Style(WindowHandle h) {
-    Count(&DesktopCounts::style, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::style, h);
     if (e == nullptr) return 0;
     const FakeWindow& w = e->window;
     std::uint32_t style = w.style & ~(kWsVisible | kWsDisabled | kWsMinimize | kWsMaximize);
@@ -203,14 +219,12 @@ std::uint32_t FakeDesktop::Style(WindowHandle h) {
 }
 
 WindowHandle FakeDesktop::Parent(WindowHandle h) {
-    Count(&DesktopCounts::parent, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::parent, h);
     return e ? e->window.parent : 0;
 }
 
 bool FakeDesktop::IsTopLevel(WindowHandle h) {
-    Count(&DesktopCounts::isTopLevel, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::isTopLevel, h);
     if (e == nullptr) return false;
     // A child with no parent set stands for one whose parent is the desktop.
     if ((e->window.style & kWsChild) != 0) return e->window.parent == 0;
@@ -218,14 +232,12 @@ bool FakeDesktop::IsTopLevel(WindowHandle h) {
 }
 
 WindowHandle FakeDesktop::Owner(WindowHandle h) {
-    Count(&DesktopCounts::owner, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::owner, h);
     return e ? e->window.owner : 0;
 }
 
 bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
-    Count(&DesktopCounts::windowRect, h);
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::windowRect, h);
     if (e == nullptr) return false;
     out = e->window.rect;
     return true;
@@ -342,9 +354,20 @@ int FakeDesktop::SystemMetric(Metric m) {
     return it == metrics_.end() ? 0 : it->second;
 }
 
+bool FakeDesktop::CursorPos(Point& out) {
+    out = cursor_;
+    return true;
+}
+
 std::vector<MonitorInfo> FakeDesktop::EnumMonitors() {
     ++counts_.enumMonitors;
-    return monitors_;
+    std::vector<MonitorInfo> list = monitors_;
+    // As on Windows, the primary monitor is the one at the origin.
+    for (MonitorInfo& m : list) {
+        m.primary =
+            m.bounds.left <= 0 && 0 < m.bounds.right && m.bounds.top <= 0 && 0 < m.bounds.bottom;
+    }
+    return list;
 }
 
 MonitorId FakeDesktop::MonitorFromPoint(Point p) {

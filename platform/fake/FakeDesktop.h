@@ -114,8 +114,9 @@ struct DesktopCounts {
 
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
-        return {windowText, windowTextLength, className, isWindow, isVisible, isEnabled, isIconic,
-                isZoomed,   style,            parent,    owner,    isTopLevel, windowRect};
+        return {windowText, windowTextLength, className, isWindow, isVisible,
+                isEnabled,  isIconic,         isZoomed,  style,    parent,
+                owner,      isTopLevel,       windowRect};
     }
 };
 
@@ -143,11 +144,17 @@ public:
     void MoveWindow(WindowHandle h, int left, int top, int width, int height);
 
     // --- Monitors, in a stable order (the order of adding) ------------
-    MonitorId AddMonitor(Rect bounds, Rect workArea);
+    // The one whose bounds hold the origin is the primary monitor.
+    MonitorId AddMonitor(Rect bounds, Rect workArea, std::wstring interfaceName = {});
     MonitorId AddMonitor(Rect bounds) { return AddMonitor(bounds, bounds); }
     void RemoveMonitor(MonitorId id);
     // The monitor's data, to change its work area; nullptr when none.
     MonitorInfo* Monitor(MonitorId id);
+    // Puts the monitors in this order (ids not named keep their order after
+    // them), as the system may list them after a dock or a reconnection.
+    void ReorderMonitors(const std::vector<MonitorId>& order);
+    // Where the mouse pointer is; (0, 0) until set.
+    void SetCursor(Point p) { cursor_ = p; }
 
     // SM_CXSIZE/SM_CYSIZE 18 and SM_CXFRAME/SM_CYFRAME 4 until set.
     void SetMetric(Metric m, int value) { metrics_[m] = value; }
@@ -167,10 +174,7 @@ public:
     const DesktopCounts& Counts() const { return counts_; }
     // The questions about one window since the last reset.
     DesktopCounts CountsOf(WindowHandle h) const;
-    void ResetCounts() {
-        counts_ = {};
-        countsOf_.clear();
-    }
+    void ResetCounts();
 
     // --- Desktop --------------------------------------------------------
     std::wstring WindowText(WindowHandle h) override;
@@ -202,6 +206,7 @@ public:
     bool IsHung(WindowHandle h) override;
     WindowHandle ForegroundWindow() override;
     int SystemMetric(Metric m) override;
+    bool CursorPos(Point& out) override;
     std::vector<MonitorInfo> EnumMonitors() override;
     // The first monitor whose bounds contain the point (right and bottom
     // edges excluded), else 0.
@@ -218,10 +223,12 @@ private:
         FakeWindow window;
         Rect restore;                   // the rectangle before minimizing or maximizing
         std::vector<WindowCall> queue;  // posted while the program hung
+        DesktopCounts counts;           // the questions about it
     };
     void Apply(Entry& e, const WindowCall& call);
-    // Counts one question about a window, in all and for that window.
-    void Count(int DesktopCounts::*question, WindowHandle h);
+    // Counts one question about a window, in all and for that window, and
+    // gives the window's entry (nullptr: no such window).
+    Entry* Asked(int DesktopCounts::*question, WindowHandle h);
     // Records the change; the window's program handles it now or queues it.
     void Post(const WindowCall& call);
     Entry* Find(WindowHandle h);
@@ -232,13 +239,15 @@ private:
     WindowHandle foreground_ = 0;
     std::vector<MonitorInfo> monitors_;
     MonitorId nextMonitor_ = 0x10001;
+    Point cursor_;
     std::map<Metric, int> metrics_;
     std::map<HookId, WinEventSink*> hooks_;
     HookId nextHook_ = 0x7001;
     bool hookFails_ = false;
     std::vector<WindowCall> calls_;
     DesktopCounts counts_;
-    std::map<WindowHandle, DesktopCounts> countsOf_;
+    // Questions about handles that name no window (any more).
+    std::map<WindowHandle, DesktopCounts> countsOfGone_;
 };
 
 }  // namespace pelnora::platform::fake

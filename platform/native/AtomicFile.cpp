@@ -40,18 +40,18 @@ FileOutcome Failed(std::string what) { return FileOutcome{false, std::move(what)
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : FFd(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (FFd >= 0) ::close(FFd);
+        if (fd_ >= 0) ::close(fd_);
     }
-    int Get() const { return FFd; }
+    int Get() const { return fd_; }
     // Closes now and reports the result, which for a written file matters.
-    int Close() { return ::close(std::exchange(FFd, -1)); }
+    int Close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
-    int FFd;
+    int fd_;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -74,6 +74,17 @@ void CALLBACK ChangeAcknowledged(HWND hwnd, UINT, ULONG_PTR data, LRESULT) {
     reinterpret_cast<Win32Desktop*>(data)->ChangeHandled(FromHwnd(hwnd));
 }
 
+// The interface name of the first monitor device of a display device
+// (\\.\DISPLAY1): the monitor that this HMONITOR shows, named by its model
+// and its connection. A clone of that display is the same desktop area, so
+// the first one stands for it.
+std::wstring MonitorInterfaceName(const wchar_t* displayDevice) {
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof device;
+    if (!::EnumDisplayDevicesW(displayDevice, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME)) return {};
+    return TextFromBuffer(device.DeviceID);
+}
+
 }  // namespace
 
 std::wstring Win32Desktop::WindowText(WindowHandle h) {
@@ -181,18 +192,27 @@ int Win32Desktop::SystemMetric(platform::Metric m) {
     return ::GetSystemMetrics(static_cast<int>(m));
 }
 
+bool Win32Desktop::CursorPos(platform::Point& out) {
+    POINT p{};
+    if (!::GetCursorPos(&p)) return false;
+    out = {p.x, p.y};
+    return true;
+}
+
 std::vector<platform::MonitorInfo> Win32Desktop::EnumMonitors() {
     std::vector<platform::MonitorInfo> monitors;
     auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
         auto& list = *reinterpret_cast<std::vector<platform::MonitorInfo>*>(data);
-        MONITORINFO info{};
+        MONITORINFOEXW info{};
         info.cbSize = sizeof info;
         if (::GetMonitorInfoW(monitor, &info)) {
             const RECT& b = info.rcMonitor;
             const RECT& w = info.rcWork;
             list.push_back({reinterpret_cast<platform::MonitorId>(monitor),
                             {b.left, b.top, b.right, b.bottom},
-                            {w.left, w.top, w.right, w.bottom}});
+                            {w.left, w.top, w.right, w.bottom},
+                            (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+                            MonitorInterfaceName(info.szDevice)});
         }
         return TRUE;
     };

@@ -30,6 +30,7 @@ public:
     bool IsHung(platform::WindowHandle h) override;
     platform::WindowHandle ForegroundWindow() override;
     int SystemMetric(platform::Metric m) override;
+    bool CursorPos(platform::Point& out) override;
     std::vector<platform::MonitorInfo> EnumMonitors() override;
     platform::MonitorId MonitorFromPoint(platform::Point p) override;
     platform::MonitorId MonitorFromWindow(platform::WindowHandle h) override;

@@ -155,6 +155,12 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
     EXPECT_EQ(std::size(rows), static_cast<std::size_t>(Outcome::IgnoredByDefault) + 1);
 }
 
+TEST(DecisionLogFormat, OutcomesOfTheMonitors) {
+    EXPECT_EQ(FormatOutcome(Outcome::MovedToMonitor, 2), "moved to monitor 2");
+    EXPECT_EQ(FormatOutcome(Outcome::NoSuchMonitor, 3), "stays on its monitor: no monitor 3");
+    EXPECT_EQ(FormatOutcome(Outcome::NoSlot, 1), "no custom size: no slot for monitor 1");
+}
+
 TEST(DecisionLogFormat, OutcomesOfTheRules) {
     EXPECT_EQ(OutcomeOf(RuleDecision{}), Outcome::MaximizeRequested);
     EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);

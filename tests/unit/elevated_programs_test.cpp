@@ -3,20 +3,13 @@
 // once per program in a balloon unless the rules turn notices off.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "platform/fake/FakeAppendFiles.h"
-#include "platform/fake/FakePlatform.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/FormOnFile.h"
 
 namespace pelnora {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::kEventObjectCreate;
 using platform::kIntegrityHigh;
 using platform::WindowHandle;
@@ -28,13 +21,9 @@ constexpr std::uint32_t kOtherAdmin = 13;
 constexpr std::uint32_t kUnreadable = 14;  // another user's: its token cannot be read
 constexpr std::uint32_t kNotepad = 15;
 
-class ElevatedProgramsTest : public ::testing::Test {
+class ElevatedProgramsTest : public ::testing::Test, protected testing::FormOnFile {
 protected:
-    ElevatedProgramsTest() {
-        dir_ = fs::temp_directory_path() /
-               ("pelnora-elevated-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir_);
+    ElevatedProgramsTest() : FormOnFile("elevated") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         const auto admin = [](const wchar_t* name) {
             FakeProcess p{std::wstring(L"\\Device\\HarddiskVolume1\\Windows\\") + name};
@@ -51,40 +40,15 @@ protected:
         f.system.AddProcess(kUnreadable, unreadable);
         f.system.AddProcess(kNotepad, L"\\Device\\HarddiskVolume1\\Windows\\notepad.exe");
     }
-    ~ElevatedProgramsTest() override {
-        form_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     ui::TmainForm& Start(const std::string& rules) {
-        std::ofstream(fs::path(File()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules><Log>True</Log>" << rules
-            << "</Rules></root>\n";
-        f.system.SetFileStamp(File(), 1);
-        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
-        form_->FormCreate();
-        return *form_;
+        WriteSettings("<Rules><Log>True</Log>" + rules + "</Rules>");
+        return FormOnFile::Start();
     }
-    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
     WindowHandle Open(std::uint32_t pid) {
         const WindowHandle h = f.desktop.AddWindow({.title = L"A window", .processId = pid});
         f.desktop.Fire(kEventObjectCreate, h);
         return h;
     }
-    std::string Log() {
-        form_->TimerTimer();
-        return logFiles.Content((dir_ / "pelnora.log").wstring()).value_or("");
-    }
-
-    platform::fake::FakePlatform f;
-    platform::fake::FakeAppendFiles logFiles;
-    testing::FakeMainFormComponents parts;
-    watch::SlotTable slots;
-
-private:
-    fs::path dir_;
-    std::unique_ptr<ui::TmainForm> form_;
 };
 
 TEST_F(ElevatedProgramsTest, AskedAllTheSameLoggedAndToldOncePerProgram) {
@@ -100,13 +64,14 @@ TEST_F(ElevatedProgramsTest, AskedAllTheSameLoggedAndToldOncePerProgram) {
     EXPECT_EQ(parts.TrayIcon.notices[0].rfind(L"regedit.exe" + told, 0), 0u);
     EXPECT_EQ(parts.TrayIcon.notices[1].rfind(L"mmc.exe" + told, 0), 0u);
     EXPECT_EQ(parts.TrayIcon.notices[2].rfind(L"tool.exe" + told, 0), 0u);
-    EXPECT_NE(parts.TrayIcon.notices[0].find(L"pelnora.exe /autostart elevated"), std::wstring::npos);
+    EXPECT_NE(parts.TrayIcon.notices[0].find(L"pelnora.exe /autostart elevated"),
+              std::wstring::npos);
 
     // A program of the same rights is asked as usual, and nothing is told.
     const WindowHandle plain = Open(kNotepad);
     EXPECT_TRUE(f.desktop.IsZoomed(plain));
     EXPECT_EQ(parts.TrayIcon.notices.size(), 3u);
-    const std::string log = Log();
+    const std::string log = LogText();
     EXPECT_NE(log.find("\tregedit.exe\tmaximize requested, may be refused: the program runs as "
                        "administrator\r\n"),
               std::string::npos)
@@ -119,7 +84,8 @@ TEST_F(ElevatedProgramsTest, NoticesOffTellsNothingButTheLogStillSays) {
     const WindowHandle h = Open(kRegedit);
     EXPECT_TRUE(f.desktop.IsZoomed(h));
     EXPECT_TRUE(parts.TrayIcon.notices.empty());
-    EXPECT_NE(Log().find("may be refused: the program runs as administrator"), std::string::npos);
+    EXPECT_NE(LogText().find("may be refused: the program runs as administrator"),
+              std::string::npos);
 }
 
 // The fake system refuses the post as Windows does across rights: the

@@ -82,6 +82,7 @@ public:
     bool IsHung(WindowHandle h) override { return Step(), real_.IsHung(h); }
     WindowHandle ForegroundWindow() override { return Step(), real_.ForegroundWindow(); }
     int SystemMetric(platform::Metric m) override { return Step(), real_.SystemMetric(m); }
+    bool CursorPos(platform::Point& out) override { return Step(), real_.CursorPos(out); }
     std::vector<platform::MonitorInfo> EnumMonitors() override {
         return Step(), real_.EnumMonitors();
     }

@@ -4,21 +4,14 @@
 // once, and only within the waiting time.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
-#include "platform/fake/FakeAppendFiles.h"
-#include "platform/fake/FakePlatform.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/FormOnFile.h"
 
 namespace pelnora {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::kChildIdSelf;
 using platform::kEventObjectCreate;
 using platform::kEventObjectFocus;
@@ -32,47 +25,19 @@ using platform::fake::kWsChild;
 constexpr std::int32_t kObjIdCaret = -8;
 
 // Public: the table's steps reach the desktop and the form through it.
-class LateWindowsTest : public ::testing::Test {
+class LateWindowsTest : public ::testing::Test, public testing::FormOnFile {
 public:
-    LateWindowsTest() {
-        dir_ = fs::temp_directory_path() /
-               ("pelnora-late-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir_);
+    LateWindowsTest() : FormOnFile("late") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     }
-    ~LateWindowsTest() override {
-        form_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
 
-    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
     // The form made and created with these elements inside Rules.
     ui::TmainForm& Start(const std::string& rules) {
-        std::ofstream(fs::path(File()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules><Log>True</Log>" << rules
-            << "</Rules></root>\n";
-        f.system.SetFileStamp(File(), 1);
-        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
-        form_->FormCreate();
-        form_->Hook.InstallWinEventHook();
-        return *form_;
+        WriteSettings("<Rules><Log>True</Log>" + rules + "</Rules>");
+        ui::TmainForm& form = FormOnFile::Start();
+        form.Hook.InstallWinEventHook();
+        return form;
     }
-    ui::TmainForm& form() { return *form_; }
-    std::string Log() {
-        form_->TimerTimer();  // flushes
-        return logFiles.Content((dir_ / "pelnora.log").wstring()).value_or("");
-    }
-
-    platform::fake::FakePlatform f;
-    platform::fake::FakeAppendFiles logFiles;
-    testing::FakeMainFormComponents parts;
-    watch::SlotTable slots;
-
-private:
-    fs::path dir_;
-    std::unique_ptr<ui::TmainForm> form_;
 };
 
 constexpr char kOn[] = "<LateWindows>True</LateWindows>";
@@ -98,9 +63,17 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
         };
     };
     const Row rows[] = {
-        {"hidden, then shown", kOn, {.visible = false}, show, true,
+        {"hidden, then shown",
+         kOn,
+         {.visible = false},
+         show,
+         true,
          "maximize requested when shown"},
-        {"untitled, then titled", kOn, {.title = L""}, title(L"Report - Viewer"), true,
+        {"untitled, then titled",
+         kOn,
+         {.title = L""},
+         title(L"Report - Viewer"),
+         true,
          "maximize requested when titled"},
         {"titled late, a Title rule leaves it alone",
          std::string(kOn) + "<Rule><Title>* - Viewer</Title><Action>Ignore</Action></Rule>",
@@ -116,34 +89,50 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
          title(L"Report - Viewer"),
          true,
          "maximize requested by rule 1 when titled"},
-        {"focus given to a control inside it", kOn, {.visible = false},
+        {"focus given to a control inside it",
+         kOn,
+         {.visible = false},
          [](LateWindowsTest& t, WindowHandle h) {
              t.f.desktop.Window(h)->visible = true;
              const WindowHandle edit = t.f.desktop.AddWindow(
                  {.parent = h, .style = kWsChild | platform::kWsVisible, .title = L""});
              t.f.desktop.Fire(kEventObjectFocus, edit, kObjIdWindow, kChildIdSelf);
          },
-         true, "maximize requested when focused"},
-        {"no event at all: the tick looks again", kOn, {.visible = false},
-         [](LateWindowsTest& t, WindowHandle h) { t.f.desktop.Window(h)->visible = true; }, true,
+         true,
+         "maximize requested when focused"},
+        {"no event at all: the tick looks again",
+         kOn,
+         {.visible = false},
+         [](LateWindowsTest& t, WindowHandle h) { t.f.desktop.Window(h)->visible = true; },
+         true,
          "maximize requested when looked at again"},
-        {"shown once its time is up", kOn, {.visible = false},
+        {"shown once its time is up",
+         kOn,
+         {.visible = false},
          [&](LateWindowsTest& t, WindowHandle h) {
              for (std::uint64_t i = 0; i <= watch::LateWindows::kWaitTicks + 1; ++i) {
                  t.form().TimerTimer();
              }
              show(t, h);
          },
-         false, ""},
+         false,
+         ""},
         // Not a sign of the window itself: the tick decides it.
-        {"a show event of an object inside it", kOn, {.visible = false},
+        {"a show event of an object inside it",
+         kOn,
+         {.visible = false},
          [](LateWindowsTest& t, WindowHandle h) {
              t.f.desktop.Window(h)->visible = true;
              t.f.desktop.Fire(kEventObjectShow, h, kObjIdCaret, 0);
          },
-         true, "maximize requested when looked at again"},
-        {"without a maximize box it never waits", kOn,
-         {.style = platform::kWsCaption, .visible = false}, show, false, ""},
+         true,
+         "maximize requested when looked at again"},
+        {"without a maximize box it never waits",
+         kOn,
+         {.style = platform::kWsCaption, .visible = false},
+         show,
+         false,
+         ""},
         {"the switch off", "", {.visible = false}, show, false, ""},
     };
     for (const Row& row : rows) {
@@ -156,7 +145,7 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
         // Events first; where none came, the next tick.
         if (!f.desktop.IsZoomed(h)) form.TimerTimer();
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
-        const std::string log = Log();
+        const std::string log = LogText();
         if (*row.logged != '\0') {
             EXPECT_NE(log.find(std::string("\t") + row.logged + "\r\n"), std::string::npos) << log;
         }

@@ -3,17 +3,13 @@
 // own saves keep them, and what the log holds.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/Utf8.h"
-#include "platform/fake/FakeAppendFiles.h"
-#include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/FormOnFile.h"
 #include "watch/Rules.h"
 
 namespace pelnora {
@@ -29,13 +25,9 @@ using platform::fake::WindowCall;
 constexpr std::uint32_t kNotepadPid = 7;
 constexpr std::uint32_t kEditorPid = 8;
 
-class MainFormRulesTest : public ::testing::Test {
+class MainFormRulesTest : public ::testing::Test, protected testing::FormOnFile {
 protected:
-    MainFormRulesTest() {
-        dir_ = fs::temp_directory_path() /
-               ("pelnora-rules-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir_);
+    MainFormRulesTest() : FormOnFile("rules") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddFile(L"C:\\Windows\\notepad.exe");
@@ -47,42 +39,16 @@ protected:
         slots.MWidth[0] = 800;
         slots.MHeight[0] = 600;
     }
-    ~MainFormRulesTest() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
-    std::wstring Log() const { return (dir_ / "pelnora.log").wstring(); }
-    // The settings file with the custom size on and these rules; a new
-    // stamp, as the file system would give it.
+    // The settings file with the custom size on and these rules.
     void WriteSettings(const std::string& rules) {
-        std::ofstream(fs::path(File()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray><Change Type=\"2\">True"
-               "</Change><Always Type=\"2\">True</Always></Tray>"
-            << rules << "</root>\n";
-        f.system.SetFileStamp(File(), ++stamp_);
-    }
-    // The form made and created as start-up does, watching.
-    ui::TmainForm& Start() {
-        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
-        form_->FormCreate();
-        return *form_;
+        FormOnFile::WriteSettings(
+            "<Tray><Change Type=\"2\">True</Change><Always Type=\"2\">True</Always></Tray>" +
+            rules);
     }
     WindowHandle AddWindow(FakeWindow w) {
         if (w.title == FakeWindow{}.title) w.title = L"Untitled - Notepad";
         return f.desktop.AddWindow(w);
     }
-
-    platform::fake::FakePlatform f;
-    platform::fake::FakeAppendFiles logFiles;
-    testing::FakeMainFormComponents parts;
-    watch::SlotTable slots;
-
-private:
-    fs::path dir_;
-    std::uint64_t stamp_ = 0;
-    std::unique_ptr<ui::TmainForm> form_;
 };
 
 std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
@@ -204,7 +170,7 @@ TEST_F(MainFormRulesTest, LongTitlesAndLongPathsReachTheRulesAndTheLogWhole) {
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
         if (!form.Watcher.Rules().Logging()) continue;
         form.TimerTimer();  // flushes
-        const std::string log = logFiles.Content(Log()).value_or("");
+        const std::string log = logFiles.Content(LogFile()).value_or("");
         const std::string title = WideToUtf8Lossy(f.desktop.Window(h)->title);
         const std::string exe = row.window.processId == kDeepPid ? "probe.exe" : "";
         EXPECT_NE(log.find("\t" + title + "\t"), std::string::npos) << log;
@@ -384,7 +350,7 @@ TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileI
     f.desktop.Fire(kEventObjectCreate, shown);
     f.desktop.Fire(kEventObjectCreate, skipped);
     logged.TimerTimer();  // flushes
-    const std::string log = logFiles.Content(Log()).value_or("");
+    const std::string log = logFiles.Content(LogFile()).value_or("");
     const auto has = [&](const std::string& text) { return log.find(text) != std::string::npos; };
     EXPECT_TRUE(has("\tHidden\tFakeWindowClass\t\tleft alone: hidden\r\n")) << log;
     EXPECT_EQ(log.find("left alone: hidden"), log.rfind("left alone: hidden"));

@@ -19,6 +19,8 @@
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
+#include "common/Utf8.h"
+#include "settings/XMLIniFiles.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora {
@@ -595,6 +597,134 @@ TEST_F(MaxConfigTest, ASecondOpeningWhileShownDoesNothing) {
     // Closed by the host's close query path later; the flag is down again.
     e.Open();
     EXPECT_EQ(e.window->showings, 2);
+}
+
+// --- Slots that stay with their monitor -------------------------------------
+
+constexpr Rect kLeftMonitor{0, 0, 1920, 1080};
+constexpr Rect kRightMonitor{1920, 0, 3200, 1024};
+const wchar_t* const kLeftName = L"\\\\?\\DISPLAY#DEL4107#5&2a4f3b8b&0&UID4352#{e6f07b5f}";
+const wchar_t* const kRightName = L"\\\\?\\DISPLAY#LEN61B8#5&2a4f3b8b&0&UID4353#{e6f07b5f}";
+
+// The values of "/WindowMonitors/SlotN" in the saved file as pelnora reads
+// them, as name and text; empty when there is no such slot.
+std::vector<std::pair<std::string, std::string>> SavedMonitorOf(const fs::path& file, int slot) {
+    settings::TXMLIniFile ini(file.wstring());
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!ini.OpenNode(L"/WindowMonitors/Slot" + std::to_wstring(slot), false)) return values;
+    for (const char* key : {"Interface", "Left", "Top", "Width", "Height"}) {
+        const std::wstring text = ini.ReadString(pelnora::Utf8ToWide(key), L"(absent)");
+        values.emplace_back(key, pelnora::WideToUtf8Lossy(text));
+    }
+    return values;
+}
+
+bool SavedWithMonitors(const fs::path& file) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(file.c_str()));
+    return !doc.document_element().child("WindowMonitors").empty();
+}
+
+TEST_F(MaxConfigTest, ASlotStaysWithItsMonitorWhenTheListIsReordered) {
+    e.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
+    e.f.desktop.AddMonitor(kRightMonitor, kRightMonitor, kRightName);
+    e.Create(SettingsFile());
+    const Bounds dropped{2000, 100, 1000, 700};
+    e.Open([&] {
+        e.window->Drag(dropped);
+        e.Click(&Form::TBOKClick);
+    });
+    ASSERT_TRUE(e.errors.messages.empty());
+    // The table's node as before; the monitor beside it.
+    EXPECT_EQ(SavedKeys(), KeysInSaveOrder());
+    EXPECT_EQ(SavedSlot(1), (std::vector<std::string>{"0", "2000", "100", "1000", "700"}));
+    const std::vector<std::pair<std::string, std::string>> monitor{
+        {"Interface", pelnora::WideToUtf8Lossy(kRightName)},
+        {"Left", "1920"},
+        {"Top", "0"},
+        {"Width", "1280"},
+        {"Height", "1024"}};
+    EXPECT_EQ(SavedMonitorOf(SettingsFile(), 1), monitor);
+    EXPECT_TRUE(SavedMonitorOf(SettingsFile(), 0).empty());
+
+    // The next run lists the right monitor first, the left one at (-1920, 0).
+    Editor next;
+    next.f.desktop.AddMonitor({0, 0, 1280, 1024}, {0, 0, 1280, 1024}, kRightName);
+    next.f.desktop.AddMonitor({-1920, 0, 0, 1080}, {-1920, 0, 0, 1040}, kLeftName);
+    next.Create(SettingsFile());
+    next.window->Drag({300, 300, 500, 400});
+    next.Open([&] {
+        // On the rectangle stored for it, moved with it; named as listed.
+        EXPECT_EQ(next.window->GetBounds(), (Bounds{80, 100, 1000, 700}));
+        EXPECT_EQ(next.window->caption, Caption(1));
+        next.Click(&Form::TBCancelClick);
+    });
+    EXPECT_EQ(SavedMonitorOf(SettingsFile(), 1), monitor);
+    // The left monitor, now listed second, was never set up: its position's
+    // slot is the right one's, so it opens on its work area, and OK stores
+    // into a slot nobody uses.
+    next.window->Drag({-1800, 100, 500, 400});
+    next.Open([&] {
+        EXPECT_EQ(next.window->GetBounds(), (Bounds{-1924, -4, 1928, 1048}));
+        EXPECT_EQ(next.window->caption, Caption(2));
+        next.window->Drag({-1900, 0, 1500, 1000});
+        next.Click(&Form::TBOKClick);
+    });
+    EXPECT_FALSE(next.form->Initial(0));
+    EXPECT_EQ(next.SlotOf(0), (Bounds{-1900, 0, 1500, 1000}));
+    EXPECT_EQ(next.SlotOf(1), dropped);
+    EXPECT_EQ(SavedMonitorOf(SettingsFile(), 0).front().second,
+              pelnora::WideToUtf8Lossy(kLeftName));
+    EXPECT_EQ(SavedMonitorOf(SettingsFile(), 1), monitor);
+}
+
+TEST_F(MaxConfigTest, AFileWithoutMonitorsGoesByPositionAndGetsNoneUntilOK) {
+    WriteWindowNode(
+        "<Initial0 Type=\"2\">0</Initial0><Left0 Type=\"9\">1930</Left0><Top0 Type=\"9\">20</Top0>"
+        "<Width0 Type=\"9\">30</Width0><Height0 Type=\"9\">40</Height0>");
+    auto& d = e.f.desktop;
+    const auto left = d.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
+    const auto right = d.AddMonitor(kRightMonitor, kRightMonitor, kRightName);
+    d.ReorderMonitors({right, left});
+    e.Create(SettingsFile());
+    e.window->Drag({2000, 100, 500, 400});
+    e.Open([&] {
+        // The right monitor, listed first, uses slot 0.
+        EXPECT_EQ(e.window->GetBounds(), (Bounds{1930, 20, 30, 40}));
+        e.Click(&Form::TBCancelClick);
+    });
+    EXPECT_EQ(SavedKeys(), KeysInSaveOrder());
+    EXPECT_FALSE(SavedWithMonitors(SettingsFile()));
+
+    // On the left monitor, listed second, OK stores slot 1, now the left
+    // monitor's; slot 0 stays the position's.
+    e.window->Drag({100, 100, 500, 400});
+    e.Open([&] {
+        EXPECT_EQ(e.window->caption, Caption(2));
+        e.Click(&Form::TBOKClick);
+    });
+    EXPECT_TRUE(SavedMonitorOf(SettingsFile(), 0).empty());
+    const auto saved = SavedMonitorOf(SettingsFile(), 1);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.front().second, pelnora::WideToUtf8Lossy(kLeftName));
+}
+
+TEST_F(MaxConfigTest, AnUnreadableMonitorOfASlotIsReportedAfterTheTableAndTheFont) {
+    WriteSettings(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window><Initial1 "
+        "Type=\"2\">0</Initial1>"
+        "<Left1 Type=\"9\">2000</Left1></Window><WindowMonitors><Slot0><Interface>x</Interface>"
+        "</Slot0><Slot1><Interface>y</Interface><Left>left</Left></Slot1></WindowMonitors></"
+        "root>\n");
+    e.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040});
+    e.Create(SettingsFile());
+    ASSERT_EQ(e.errors.messages.size(), 1u);
+    EXPECT_NE(e.errors.messages[0].find(L"left"), std::wstring::npos) << e.errors.messages[0];
+    EXPECT_TRUE(e.window->menuFontFace);
+    EXPECT_FALSE(e.form->Initial(1));
+    EXPECT_EQ(e.SlotOf(1).left, 2000);
+    EXPECT_EQ(e.table.MIdentity[0], (watch::MonitorIdentity{L"x", {}}));
+    EXPECT_FALSE(e.table.MIdentity[1].has_value());
 }
 
 }  // namespace

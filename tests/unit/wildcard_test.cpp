@@ -144,5 +144,21 @@ TEST(EqualsIgnoringCase, WholeTextsOnly) {
     EXPECT_FALSE(EqualsIgnoringCase(L"I*", L"Ignore"));
 }
 
+TEST(FoldedText, IsOneKeyForTextsEqualIgnoringCase) {
+    const std::wstring pairs[][2] = {
+        {L"REGEDIT.EXE", L"regedit.exe"},
+        {L"ΣΊΣΥΦΟΣ.exe", L"σίσυφος.EXE"},
+        {L"ＴＯＯＬ.exe", L"ｔｏｏｌ.exe"},
+        {L"\xD83D\xDE00Émail", L"\xD83D\xDE00éMAIL"},  // a pair stays whole
+        {L"\xD800x", L"\xD800X"},                      // so does a lone surrogate
+    };
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE(EqualsIgnoringCase(a, b));
+        EXPECT_EQ(FoldedText(a), FoldedText(b));
+        EXPECT_EQ(FoldedText(a).size(), a.size());
+    }
+    EXPECT_NE(FoldedText(L"straße"), FoldedText(L"STRASSE"));
+}
+
 }  // namespace
 }  // namespace pelnora::watch

@@ -94,6 +94,15 @@ LRESULT MainFormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_QUERYENDSESSION:
             QueryEndSession();
             return TRUE;
+        case WM_DISPLAYCHANGE:
+            // Monitors came, went or moved: the cached list is read afresh
+            // at its next use (the monitor a rule names, the slots).
+            platform_.screen.Invalidate();
+            break;
+        case WM_SETTINGCHANGE:
+            // A work area changed (a taskbar moved or resized).
+            if (wParam == SPI_SETWORKAREA) platform_.screen.Invalidate();
+            break;
         case WM_DESTROY:
             Destroyed();
             return 0;

@@ -128,17 +128,6 @@ TEST_F(EnduranceE2e, ShortLivedWindowsAndExitingProcessesLeavePelnoraWatching) {
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 
-// The visible error box of a process, if any.
-HWND ErrorBoxOf(DWORD pid) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
-
 std::wstring TextOf(HWND w) {
     wchar_t text[260] = {};
     GetWindowTextW(w, text, 260);
@@ -164,7 +153,7 @@ TEST_F(EnduranceE2e, ExitOverAGarbledSettingsFileShowsTheErrorOnceAndEndsWithout
     PostMessageW(main, WM_COMMAND, win32::kCmdClose, 0);
     std::vector<HWND> boxes;
     const auto answerBoxesUntilEnded = [&] {
-        if (HWND box = ErrorBoxOf(pelnora.ProcessId())) {
+        if (HWND box = VisibleWindowOf(pelnora.ProcessId(), L"#32770")) {
             if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) {
                 boxes.push_back(box);
                 EXPECT_EQ(TextOf(box), L"pelnora");

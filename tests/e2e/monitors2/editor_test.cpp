@@ -15,6 +15,8 @@
 
 #include "settings/XMLIniFiles.h"
 #include "support/E2e.h"
+#include "support/PelnoraUi.h"
+#include "monitors2/TwoMonitors.h"
 #include "ui/win32/CommandIds.h"
 #include "ui/win32/Win32EditorWindow.h"
 
@@ -23,26 +25,6 @@ namespace {
 
 using win32::kCmdAlways;
 using win32::kCmdChange;
-using win32::kCmdConfig;
-
-void PostCommand(HWND window, unsigned id) { PostMessageW(window, WM_COMMAND, id, 0); }
-
-std::wstring Caption(HWND hwnd) {
-    wchar_t text[260] = {};
-    GetWindowTextW(hwnd, text, 260);
-    return text;
-}
-std::wstring CaptionFor(int monitorNumber) {
-    return L"pelnora - モニタ" + std::to_wstring(monitorNumber) + L"の最大化サイズを指定";
-}
-
-// A monitor's work area grown by the sizing frame on every side.
-Rect WorkAreaRect(const Monitor& m) {
-    const long cx = GetSystemMetrics(SM_CXFRAME);
-    const long cy = GetSystemMetrics(SM_CYFRAME);
-    return {m.workArea.left - cx, m.workArea.top - cy, m.workArea.right + cx,
-            m.workArea.bottom + cy};
-}
 
 struct Slot {
     bool initial = true;
@@ -132,47 +114,12 @@ void ClickAt(HWND window, POINT client) {
     SendInput(2, click, sizeof(INPUT));
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public TwoMonitorsTest {
 protected:
-    void SetUp() override {
-        RemoveSettings();
-        monitors_ = Monitors();
-        ASSERT_EQ(monitors_.size(), 2u) << "the monitors2 group has two monitors";
-    }
-    void TearDown() override {
-        pelnora_.reset();
-        RemoveSettings();
-    }
-
-    void Start() { pelnora_ = std::make_unique<Pelnora>(Pelnora::Start()); }
-    HWND Main() const { return pelnora_->MainWindow(); }
-    DWORD Pid() const { return pelnora_->ProcessId(); }
-
     // Opens the editor through the menu command and waits until it shows.
-    HWND OpenEditor() {
-        PostCommand(Main(), kCmdConfig);
-        HWND editor = nullptr;
-        WaitUntil([&] {
-            return (editor = VisibleWindowOf(Pid(), win32::kEditorWindowClass)) != nullptr;
-        });
-        return editor;
-    }
+    HWND OpenEditor() { return e2e::OpenEditor(Main(), Pid()); }
     // A command to the editor; returns when pelnora has handled it.
     static void Press(HWND editor, unsigned id) { SendMessageW(editor, WM_COMMAND, id, 0); }
-
-    // Waits until pelnora watches: a window it maximizes (which it also
-    // moves to its slot when the custom size is on).
-    bool Watching() {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            LocalWindow probe(WindowSpec().Title(L"pelnora e2e probe").At(200, 150, 500, 350));
-            if (WaitUntil([&] { return IsZoomed(probe.Window()) != FALSE; }, Millis{500}))
-                return true;
-        }
-        return false;
-    }
-
-    std::vector<Monitor> monitors_;
-    std::unique_ptr<Pelnora> pelnora_;
 };
 
 TEST_F(EditorTest, OpensOnTheFirstMonitorWithItsToolBarAndStepsAndResetChangeOnlyTheWindow) {
@@ -303,7 +250,7 @@ TEST_F(EditorTest, WithTheCustomSizeANewWindowTakesTheSlotOfItsOwnMonitor) {
     const Rect slot1{monitors_[1].bounds.left + 50, 20, monitors_[1].bounds.left + 850, 620};
     WriteFixedSlots({slot0, slot1});
     Start();
-    ASSERT_TRUE(Watching());
+    ASSERT_NE(WaitUntilWatching(), nullptr);
     PostCommand(Main(), kCmdChange);
 
     struct Row {
@@ -331,7 +278,7 @@ TEST_F(EditorTest, TheAlwaysModeBringsTheMaximizedForegroundWindowBackToItsSlot)
     const Rect slot0{40, 30, 940, 630};
     WriteFixedSlots({slot0});
     Start();
-    ASSERT_TRUE(Watching());
+    ASSERT_NE(WaitUntilWatching(), nullptr);
     PostCommand(Main(), kCmdChange);
     PostCommand(Main(), kCmdAlways);
 

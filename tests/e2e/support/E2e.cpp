@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 #include <utility>
@@ -455,28 +456,92 @@ std::string Screenshot(std::string_view name) {
     if (dir.empty() || dir.find('\'') != std::string::npos)
         throw std::runtime_error("no usable artifacts folder");
     const std::string path = dir + "/" + file + ".png";
+    const auto status =
+        RunOnHost("mkdir -p '" + dir + "' && import -window root 'png:" + path + "'");
+    if (status != 0) throw std::runtime_error("the screenshot " + path + " was not written");
+    return path;
+}
 
-    // Wine starts a Unix program but gives no handle to wait on: write under a
-    // temporary name, rename when complete, and wait for the final name.
-    const std::string script = "mkdir -p '" + dir + "' && rm -f '" + path +
-                               "' && import -window root 'png:" + path + ".tmp' && mv '" + path +
-                               ".tmp' '" + path + "'";
-    const std::wstring windowsPath = L"Z:" + Widen(path);
-    std::wstring windowsFinal = windowsPath;
-    for (wchar_t& c : windowsFinal) c = c == L'/' ? L'\\' : c;
-    DeleteFileW(windowsFinal.c_str());
+// ---- The host
+
+std::optional<int> RunOnHost(const std::string& command, Millis deadline) {
+    // Wine starts a Unix program but gives no handle to wait on: the
+    // command's status goes to a file under a temporary name, renamed when
+    // complete, and the final name is waited for.
+    static std::atomic<unsigned> runs{0};
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH, temp) == 0) Fail("GetTempPathW failed");
+    const std::wstring statusFile = std::wstring(temp) + L"pelnora-e2e-host-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(runs++) + L".status";
+    const std::string status = UnixPath(statusFile);
+    if (status.empty() || status.find('\'') != std::string::npos)
+        throw std::runtime_error("no usable folder for a host command's status");
+    DeleteFileW(statusFile.c_str());
+    // Passed inside double quotes of a Windows command line, which has no
+    // plain way to carry these two.
+    if (command.find_first_of("\"\\") != std::string::npos)
+        throw std::runtime_error("a host command without double quotes and backslashes, please");
+    const std::string script = "(" + command + "); echo $? >'" + status + ".tmp' && mv '" + status +
+                               ".tmp' '" + status + "'";
     std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &info))
-        Fail("cannot run import for a screenshot");
+        Fail("cannot run the host's shell");
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);
-    if (!WaitUntil([&] { return FileExists(windowsFinal); }, kDeadline))
-        throw std::runtime_error("the screenshot " + path + " was not written");
-    return path;
+    if (!WaitUntil([&] { return FileExists(statusFile); }, deadline)) return std::nullopt;
+    const auto text = ReadFileBytes(statusFile);
+    DeleteFileW(statusFile.c_str());
+    if (!text) return std::nullopt;
+    return std::atoi(text->c_str());
+}
+
+void MovePointerTo(long x, long y) {
+    const auto status =
+        RunOnHost("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    if (status != 0) throw std::runtime_error("xdotool could not move the pointer");
+}
+
+// ---- Another test group
+
+std::optional<int> RunTestsInGroup(const std::string& group, const std::string& heads,
+                                   const std::string& filter, const HostVariables& variables,
+                                   std::string* output) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0) Fail("GetModuleFileNameW failed");
+    const std::string program = UnixPath(path);
+    const std::string log = UnixPath(UniqueTempFile(L"group"));
+    // Every text goes into single quotes of a shell command line.
+    const auto unquoted = [](const std::string& text) {
+        return text.find('\'') == std::string::npos;
+    };
+    bool usable = !program.empty() && !log.empty() && unquoted(program) && unquoted(log) &&
+                  unquoted(heads) && unquoted(filter) && unquoted(group);
+    std::string assignments;
+    for (const auto& [name, value] : variables) {
+        usable = usable && unquoted(name) && unquoted(value);
+        assignments += name + "='" + value + "' ";
+    }
+    if (!usable) throw std::runtime_error("RunTestsInGroup: no path, or a text with a quote");
+    // wine-run makes the group on first use, with these heads, in this
+    // session (PELNORA_SESSION is in this process's environment).
+    const std::string command = assignments + "PELNORA_WINE_GROUP='" + group +
+                                "' PELNORA_XINERAMA_HEADS='" + heads + "' '" +
+                                PELNORA_HARNESS_DIR "/wine-run' '" + program +
+                                "' --gtest_also_run_disabled_tests --gtest_filter='" + filter +
+                                "' </dev/null >'" + log + "' 2>&1";
+    const auto status = RunOnHost(command, Millis{150000});
+    if (output) {
+        std::wstring windowsLog = L"Z:" + Widen(log);
+        for (wchar_t& c : windowsLog) c = c == L'/' ? L'\\' : c;
+        *output = ReadFileBytes(windowsLog).value_or("(no output)");
+        DeleteFileW(windowsLog.c_str());
+    }
+    return status;
 }
 
 }  // namespace pelnora::e2e

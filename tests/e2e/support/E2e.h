@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Handles.h"
@@ -168,6 +169,28 @@ private:
 };
 // Closes (else kills) every pelnora main window's process of this desktop.
 void EndStrayPelnora();
+
+// Runs a command line of the host's shell (sh -c) on this group's display
+// and waits for it; its exit status, none when it did not end in time.
+std::optional<int> RunOnHost(const std::string& command, Millis deadline = kDeadline);
+// Moves the mouse pointer to a point of the X screen, as the user's mouse
+// does (xdotool); in a group's own layout, whose first head lies at the
+// screen's origin, that is the point of the desktop. Throws when it fails.
+void MovePointerTo(long x, long y);
+
+// Names and values for the environment of a host command.
+using HostVariables = std::vector<std::pair<std::string, std::string>>;
+
+// Runs tests of this test program (a gtest filter; DISABLED_ ones too) in
+// another test group of this session, made on first use with these
+// monitor heads (x,y,w,h;...; the first is the primary monitor, at the
+// desktop's origin), as after a dock, with these variables in its
+// environment. The program's exit status, none when it did not
+// end in time; its output into *output. Wine takes its monitors once per
+// group, when its server starts: a group is how the heads change.
+std::optional<int> RunTestsInGroup(const std::string& group, const std::string& heads,
+                                   const std::string& filter, const HostVariables& variables,
+                                   std::string* output);
 
 // The artifacts folder (Unix path): PELNORA_ARTIFACTS, else "artifacts"
 // beside this test executable.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/XMLIniFiles.h"
+#include "ui/win32/CommandIds.h"
 #include "ui/win32/NotifyIcon.h"
 
 namespace pelnora::e2e {
@@ -84,6 +85,32 @@ std::unique_ptr<LocalWindow> WaitUntilWatching() {
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
+}
+
+HWND OpenEditor(HWND main, DWORD processId) {
+    PostCommand(main, win32::kCmdConfig);
+    HWND editor = nullptr;
+    WaitUntil([&] {
+        return (editor = VisibleWindowOf(processId, win32::kEditorWindowClass)) != nullptr;
+    });
+    return editor;
+}
+
+std::wstring Caption(HWND window) {
+    wchar_t text[260] = {};
+    GetWindowTextW(window, text, 260);
+    return text;
+}
+
+std::wstring CaptionFor(int monitorNumber) {
+    return L"pelnora - モニタ" + std::to_wstring(monitorNumber) + L"の最大化サイズを指定";
+}
+
+Rect WorkAreaRect(const Monitor& m) {
+    const long cx = GetSystemMetrics(SM_CXFRAME);
+    const long cy = GetSystemMetrics(SM_CYFRAME);
+    return {m.workArea.left - cx, m.workArea.top - cy, m.workArea.right + cx,
+            m.workArea.bottom + cy};
 }
 
 void WriteSettingsText(std::string_view xml) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "support/E2e.h"
@@ -40,6 +41,16 @@ std::unique_ptr<LocalWindow> WaitUntilWatching();
 
 // Whether the window's thread reads its messages (answers within 100 ms).
 bool Answers(HWND window);
+
+// Opens the editor through the menu command and waits until it shows; its
+// window, or null.
+HWND OpenEditor(HWND main, DWORD processId);
+std::wstring Caption(HWND window);
+// The editor's caption on the monitor with this number (モニタN).
+std::wstring CaptionFor(int monitorNumber);
+// A monitor's work area grown by the sizing frame on every side: where a
+// maximized window lies, and the editor after Reset.
+Rect WorkAreaRect(const Monitor& m);
 
 // Writes slot 0 of the maximized-size table as a fixed slot, and the two
 // remembered switches, into the settings file (made with its folders).

@@ -31,12 +31,12 @@ struct WindowSpec {
     bool toolWindow = false;  // WS_EX_TOOLWINDOW
     bool disabled = false;    // WS_DISABLED
     ShowAs show = ShowAs::Normal;
-    int showDelayMs = 0;       // the window exists invisible this long before it is shown
-    bool childControl = true;  // a button made after showing
+    int showDelayMs = 0;         // the window exists invisible this long before it is shown
+    bool childControl = true;    // a button made after showing
     bool controlsFirst = false;  // the button made before showing, none after
     int titleDelayMs = 0;        // made and shown untitled, the title set this much later
     // An owner window made first, e.g. L"TApplication" as Delphi programs have.
-    std::wstring ownerClass;
+    std::wstring ownerClass{};
     Box ownerBox{100, 100, 400, 300};
     bool ownerMaximizeBox = true;
     bool ownerHidden = false;

@@ -140,17 +140,6 @@ HWND VisibleBalloon() {
     return nullptr;
 }
 
-// The visible error box of a process, if any.
-bool HasErrorBox(DWORD pid) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid && IsWindowVisible(w)) return true;
-    }
-    return false;
-}
-
 // A rule broken by hand while pelnora runs is told in a balloon, which
 // waits for nobody: no box comes up, and windows are still maximized.
 TEST_F(RulesE2e, ABrokenRuleWhilePelnoraRunsIsToldInABalloonAndWatchingGoesOn) {
@@ -162,7 +151,7 @@ TEST_F(RulesE2e, ABrokenRuleWhilePelnoraRunsIsToldInABalloonAndWatchingGoesOn) {
     Screenshot("broken-rule-balloon");
     TestWin after = TestWin::Start(WindowSpec().Title(L"after the balloon").At(80, 80, 300, 200));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(after); }));
-    EXPECT_FALSE(HasErrorBox(pelnora.ProcessId()));
+    EXPECT_EQ(VisibleWindowOf(pelnora.ProcessId(), L"#32770"), nullptr);
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 

@@ -1,0 +1,70 @@
+// The main form on the fake platform, made from a settings file in a
+// folder of its own as start-up makes it; the folder goes with it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/fake/FakeAppendFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/main.h"
+#include "unit/UiFakes.h"
+#include "watch/SlotTable.h"
+
+namespace pelnora::testing {
+
+class FormOnFile {
+public:
+    explicit FormOnFile(const std::string& name)
+        : dir_(std::filesystem::temp_directory_path() /
+               ("pelnora-" + name + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+        std::filesystem::create_directories(dir_);
+    }
+    ~FormOnFile() {
+        form_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    FormOnFile(const FormOnFile&) = delete;
+    FormOnFile& operator=(const FormOnFile&) = delete;
+
+    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
+    std::wstring LogFile() const { return (dir_ / "pelnora.log").wstring(); }
+
+    // The settings file holding these children of root, with a new stamp,
+    // as the file system gives one at each write.
+    void WriteSettings(const std::string& children) {
+        std::ofstream(std::filesystem::path(File()), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" << children << "</root>\n";
+        f.system.SetFileStamp(File(), ++stamp_);
+    }
+    // The form made and created from the file, as start-up does.
+    ui::TmainForm& Start() {
+        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
+        form_->FormCreate();
+        return *form_;
+    }
+    ui::TmainForm& form() { return *form_; }
+    // The decision log as written so far; a tick writes what waits.
+    std::string LogText() {
+        form_->TimerTimer();
+        return logFiles.Content(LogFile()).value_or("");
+    }
+
+    platform::fake::FakePlatform f;
+    platform::fake::FakeAppendFiles logFiles;
+    FakeMainFormComponents parts;
+    watch::SlotTable slots;
+
+private:
+    std::filesystem::path dir_;
+    std::uint64_t stamp_ = 0;
+    std::unique_ptr<ui::TmainForm> form_;
+};
+
+}  // namespace pelnora::testing

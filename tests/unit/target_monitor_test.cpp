@@ -1,0 +1,374 @@
+// New windows taken to the monitor that the rules name (Cursor, Primary, a
+// number) before the maximize, through the main form on a desktop of two
+// and three monitors: which monitor, the posted move of the normal
+// rectangle, its order before the maximize, the custom size there, and the
+// log's lines.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "unit/FormOnFile.h"
+#include "watch/TargetMonitor.h"
+
+namespace pelnora {
+namespace {
+
+using platform::kEventObjectCreate;
+using platform::kSwShowMaximized;
+using platform::Point;
+using platform::Rect;
+using platform::WindowHandle;
+using platform::fake::FakeWindow;
+using platform::fake::WindowCall;
+
+// Monitor 1 is the primary one; 2 lies to its right, 3 (on a desktop of
+// three) to its left, listed last.
+constexpr Rect kBounds1{0, 0, 1920, 1080};
+constexpr Rect kWork1{0, 0, 1920, 1040};
+constexpr Rect kBounds2{1920, 0, 3200, 1024};
+constexpr Rect kBounds3{-1280, 0, 0, 800};
+constexpr Rect kWork3{-1280, 0, 0, 760};
+
+// A window of 640 x 480 on monitor 1.
+constexpr Rect kOnMonitor1{100, 100, 740, 580};
+
+// A work area grown by the fake's frame metrics (4): the maximized window.
+Rect Maximized(const Rect& work) {
+    return {work.left - 4, work.top - 4, work.right + 4, work.bottom + 4};
+}
+
+std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
+
+// A desktop of two or three monitors with the main form on it, its
+// settings file in a folder of its own.
+class Desk : public testing::FormOnFile {
+public:
+    explicit Desk(int monitors) : FormOnFile("target") {
+        f.desktop.AddMonitor(kBounds1, kWork1);
+        f.desktop.AddMonitor(kBounds2, kBounds2);
+        if (monitors == 3) f.desktop.AddMonitor(kBounds3, kWork3);
+    }
+
+    // The settings file with the custom size switched as given and these
+    // children of Rules, the log on; the form made and created as start-up
+    // does.
+    ui::TmainForm& Start(const std::string& rules, bool change = false) {
+        WriteSettings(std::string("<Tray><Change Type=\"2\">") + (change ? "True" : "False") +
+                      "</Change></Tray><Rules><Log>True</Log>" + rules + "</Rules>");
+        return FormOnFile::Start();
+    }
+    // The outcomes logged so far, in order.
+    std::vector<std::string> Outcomes() {
+        std::vector<std::string> outcomes;
+        const std::string log = LogText();
+        for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            const std::string line = log.substr(start, end - start);
+            if (line.starts_with("time\t")) continue;
+            outcomes.push_back(line.substr(line.rfind('\t') + 1));
+        }
+        return outcomes;
+    }
+    // The position + 1 of the window's monitor in the list, 0 for none.
+    int MonitorNumberOf(WindowHandle h) {
+        const auto id = f.desktop.MonitorFromWindow(h);
+        const auto list = f.desktop.EnumMonitors();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].id == id) return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+    void SetSlots(std::array<platform::Bounds, 2> bounds) {
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            slots.MLeft[i] = bounds[i].left;
+            slots.MTop[i] = bounds[i].top;
+            slots.MWidth[i] = bounds[i].width;
+            slots.MHeight[i] = bounds[i].height;
+        }
+    }
+};
+
+TEST(TargetMonitor, ANewWindowIsMaximizedOnTheMonitorTheRulesName) {
+    struct Row {
+        const char* name;
+        int monitors;
+        std::string rules;
+        Point cursor;
+        Rect window;
+        int maximizedOn;     // the monitor's number afterwards
+        Rect moved;          // the posted normal rectangle; empty: no move
+        std::string logged;  // the line before "maximize requested"; empty: none
+    };
+    const std::string cursor = "<Monitor>Cursor</Monitor>";
+    const std::string fakeClass = "<Class>FakeWindowClass</Class>";
+    const Row rows[] = {
+        {"no Monitor anywhere: its own monitor", 2, "", {2500, 500}, kOnMonitor1, 1, {}, ""},
+        {"the pointer on monitor 2",
+         2,
+         cursor,
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"the pointer on the window's own monitor", 2, cursor, {10, 10}, kOnMonitor1, 1, {}, ""},
+        {"three monitors, the pointer on monitor 1",
+         3,
+         cursor,
+         {1919, 1079},
+         kOnMonitor1,
+         1,
+         {},
+         ""},
+        {"three monitors, the pointer on monitor 2",
+         3,
+         cursor,
+         {1920, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"three monitors, the pointer on monitor 3",
+         3,
+         cursor,
+         {-1, 799},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"larger than the target's work area: shrunk to it",
+         2,
+         cursor,
+         {2500, 500},
+         {10, 10, 1910, 1070},
+         2,
+         {1920, 0, 3200, 1024},
+         "moved to monitor 2"},
+        {"Primary, the window on monitor 2",
+         2,
+         "<Monitor>Primary</Monitor>",
+         {2500, 500},
+         {2000, 100, 2640, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"Primary, the window on it",
+         2,
+         "<Monitor> primary </Monitor>",
+         {2500, 500},
+         kOnMonitor1,
+         1,
+         {},
+         ""},
+        {"Primary, listed second",
+         3,
+         "<Monitor>Primary</Monitor>",
+         {0, 0},
+         {-1000, 100, -360, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"a number",
+         2,
+         "<Monitor>2</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"the third of three",
+         3,
+         "<Monitor>3</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"a number without a monitor: stays, and the log says why",
+         2,
+         "<Monitor>3</Monitor>",
+         {0, 0},
+         kOnMonitor1,
+         1,
+         {},
+         "stays on its monitor: no monitor 3"},
+        {"straddling, mostly on monitor 2, which is named: stays",
+         2,
+         "<Monitor>2</Monitor>",
+         {0, 0},
+         {1800, 100, 2440, 580},
+         2,
+         {},
+         ""},
+        {"straddling, mostly on monitor 2, monitor 1 named: moved",
+         2,
+         "<Monitor>1</Monitor>",
+         {0, 0},
+         {1800, 100, 2440, 580},
+         1,
+         {0, 0, 640, 480},
+         "moved to monitor 1"},
+        {"a rule's Monitor over the default",
+         3,
+         "<Monitor>2</Monitor>" + Rule(fakeClass + "<Action>Maximize</Action><Monitor>3</Monitor>"),
+         {0, 0},
+         kOnMonitor1,
+         3,
+         {-1280, 0, -640, 480},
+         "moved to monitor 3"},
+        {"a matching rule without Monitor takes the default",
+         2,
+         cursor + Rule(fakeClass + "<Action>MaximizeOnly</Action>"),
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"a rule that does not match leaves the default",
+         3,
+         "<Monitor>2</Monitor>" + Rule("<Class>Other</Class><Action>Maximize</Action><Monitor>3</"
+                                       "Monitor>"),
+         {0, 0},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+        {"a rule's Monitor without a default",
+         2,
+         Rule(fakeClass + "<Action>Maximize</Action><Monitor>cursor</Monitor>"),
+         {2500, 500},
+         kOnMonitor1,
+         2,
+         {1920, 0, 2560, 480},
+         "moved to monitor 2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d(row.monitors);
+        auto& f = d.f;
+        f.desktop.SetCursor(row.cursor);
+        d.Start(row.rules);
+        const WindowHandle h = f.desktop.AddWindow({.title = L"Untitled", .rect = row.window});
+        f.desktop.Fire(kEventObjectCreate, h);
+
+        std::vector<WindowCall> calls;
+        if (row.moved != Rect{}) {
+            calls.push_back(WindowCall::Move(h, row.moved.left, row.moved.top, row.moved.Width(),
+                                             row.moved.Height()));
+        }
+        calls.push_back(WindowCall::Show(h, kSwShowMaximized));
+        EXPECT_EQ(f.desktop.Calls(), calls);
+        EXPECT_EQ(d.MonitorNumberOf(h), row.maximizedOn);
+        const Rect work = f.desktop.EnumMonitors()[row.maximizedOn - 1].workArea;
+        Rect rect;
+        ASSERT_TRUE(f.desktop.WindowRect(h, rect));
+        EXPECT_EQ(rect, Maximized(work));
+
+        std::vector<std::string> outcomes = d.Outcomes();
+        if (!row.logged.empty()) {
+            ASSERT_FALSE(outcomes.empty());
+            EXPECT_EQ(outcomes.front(), row.logged);
+            outcomes.erase(outcomes.begin());
+        }
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].starts_with("maximize requested")) << outcomes[0];
+    }
+}
+
+TEST(TargetMonitor, TheCustomSizeIsTheSlotOfTheTargetMonitor) {
+    Desk d(2);
+    auto& f = d.f;
+    d.SetSlots({{{10, 20, 800, 600}, {2000, 30, 900, 700}}});
+    f.desktop.SetCursor({2500, 500});
+    d.Start("<Monitor>Cursor</Monitor>", true);
+    const WindowHandle h = f.desktop.AddWindow({.title = L"Untitled", .rect = kOnMonitor1});
+    f.desktop.Fire(kEventObjectCreate, h);
+
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 1920, 0, 640, 480),
+                                              WindowCall::Show(h, kSwShowMaximized),
+                                              WindowCall::Move(h, 2000, 30, 900, 700)}));
+    EXPECT_EQ(d.Outcomes(), (std::vector<std::string>{"moved to monitor 2", "maximize requested",
+                                                      "move requested, slot 2"}));
+}
+
+TEST(TargetMonitor, AProgramThatAnswersLateHandlesTheMoveBeforeTheMaximize) {
+    Desk d(2);
+    auto& f = d.f;
+    d.Start("<Monitor>2</Monitor>");
+    const WindowHandle h = f.desktop.AddWindow({.title = L"Untitled", .rect = kOnMonitor1});
+    f.desktop.SetAnswering(h, false);
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 1920, 0, 640, 480),
+                                              WindowCall::Show(h, kSwShowMaximized)}));
+    EXPECT_FALSE(f.desktop.IsZoomed(h));
+
+    f.desktop.SetAnswering(h, true);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(d.MonitorNumberOf(h), 2);
+}
+
+TEST(TargetMonitor, WindowsTheRulesLeaveAloneAndTheAlwaysModeAreNotTaken) {
+    Desk d(2);
+    auto& f = d.f;
+    d.SetSlots({{{10, 20, 800, 600}, {2000, 30, 900, 700}}});
+    f.desktop.SetCursor({2500, 500});
+    ui::TmainForm& form =
+        d.Start("<Monitor>Cursor</Monitor>" +
+                    Rule("<Title>Left</Title><Action>Ignore</Action><Monitor>2</Monitor>"),
+                true);
+    const WindowHandle left = f.desktop.AddWindow({.title = L"Left", .rect = kOnMonitor1});
+    f.desktop.Fire(kEventObjectCreate, left);
+    EXPECT_TRUE(f.desktop.Calls().empty());
+
+    // The always mode puts the foreground window back on its own monitor's
+    // slot: the pointer plays no part.
+    form.PPAlways.SetChecked(true);
+    const WindowHandle mine =
+        f.desktop.AddWindow({.title = L"Mine", .rect = kOnMonitor1, .maximized = true});
+    f.desktop.SetForeground(mine);
+    form.TimerTimer();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(mine, 10, 20, 800, 600)}));
+}
+
+TEST(TargetMonitor, TheLogNamesTheSlotAMoveUsesAndAMonitorWithoutOne) {
+    Desk d(2);
+    auto& f = d.f;
+    // Slot 1 (index 0) was stored for monitor 2, now listed second.
+    d.SetSlots({{{2000, 30, 900, 700}, {10, 20, 800, 600}}});
+    d.slots.MIdentity[0] = watch::MonitorIdentity{L"", kBounds2};
+    d.Start("", true);
+    const WindowHandle on2 = f.desktop.AddWindow({.title = L"Two", .rect = {2000, 100, 2640, 580}});
+    f.desktop.Fire(kEventObjectCreate, on2);
+    const WindowHandle on1 = f.desktop.AddWindow({.title = L"One", .rect = kOnMonitor1});
+    f.desktop.Fire(kEventObjectCreate, on1);
+
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(on2, kSwShowMaximized),
+                                              WindowCall::Move(on2, 2000, 30, 900, 700),
+                                              WindowCall::Show(on1, kSwShowMaximized)}));
+    EXPECT_EQ(d.Outcomes(), (std::vector<std::string>{
+                                "maximize requested", "move requested, slot 1",
+                                "maximize requested", "no custom size: no slot for monitor 1"}));
+}
+
+TEST(PlaceOnWorkArea, TheSystemsPlaceForANewWindowAtTheSameSizeShrunkToFit) {
+    struct Row {
+        Rect window;
+        Rect work;
+        Rect placed;
+    };
+    const Row rows[] = {
+        {{100, 100, 740, 580}, {1920, 0, 3200, 1024}, {1920, 0, 2560, 480}},
+        {{0, 0, 3000, 480}, {1920, 40, 3200, 1024}, {1920, 40, 3200, 520}},
+        {{0, 0, 640, 2000}, {-1280, 0, 0, 760}, {-1280, 0, -640, 760}},
+        {{5, 5, 5, 5}, {0, 0, 100, 100}, {0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "row #" << (&row - rows));
+        EXPECT_EQ(watch::PlaceOnWorkArea(row.window, row.work), row.placed);
+    }
+}
+
+}  // namespace
+}  // namespace pelnora
