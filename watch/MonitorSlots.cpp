@@ -1,6 +1,8 @@
 #include "watch/MonitorSlots.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 namespace pelnora::watch {
 
@@ -38,11 +40,15 @@ MonitorSlot SlotOfMonitor(const SlotTable& table, platform::Screen& screen, int 
     if (const int own = OwnSlot(table, monitors, index); own >= 0) {
         MonitorSlot result;
         if (!table.Slot(own, result.bounds)) return result;
-        // Stored where its monitor stood then: moved as far as it has.
+        // Stored where its monitor stood then: moved as far as it has, in
+        // wide sums, as a hand-edited file may hold any coordinates.
         const platform::Rect& then = table.MIdentity[At(own)]->bounds;
         const platform::Rect& now = monitors[At(index)].bounds;
-        result.bounds.left += now.left - then.left;
-        result.bounds.top += now.top - then.top;
+        const std::int64_t left = std::int64_t{result.bounds.left} + now.left - then.left;
+        const std::int64_t top = std::int64_t{result.bounds.top} + now.top - then.top;
+        if (!std::in_range<std::int32_t>(left) || !std::in_range<std::int32_t>(top)) return {};
+        result.bounds.left = static_cast<std::int32_t>(left);
+        result.bounds.top = static_cast<std::int32_t>(top);
         // A rectangle edited by hand off its monitor is not set, as by position.
         if (!table.Reaches(screen, index, own, result.bounds)) return {};
         result.kind = MonitorSlot::Kind::Own;

@@ -1,5 +1,7 @@
 #include "wintools/LogonTask.h"
 
+#include "settings/TextForms.h"
+
 namespace pelnora::wintools {
 
 namespace {
@@ -46,37 +48,10 @@ constexpr wchar_t kTemplate[] =
 // at logon with the highest privileges."
 constexpr wchar_t kDescription[] = L"ログオン時に pelnora を最上位の特権で起動します。";
 
-std::wstring EscapeXmlText(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (const wchar_t c : text) {
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            case L'"':
-                out += L"&quot;";
-                break;
-            case L'\'':
-                out += L"&apos;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
-// Every marker in the text replaced by the escaped value.
+// Every marker in the text replaced by the escaped value (each stands in
+// element text, where &, < and > are all that must be escaped).
 void Fill(std::wstring& text, const std::wstring& marker, const std::wstring& value) {
-    const std::wstring escaped = EscapeXmlText(value);
+    const std::wstring escaped = settings::EscapeString(value);
     for (auto at = text.find(marker); at != std::wstring::npos;
          at = text.find(marker, at + escaped.size())) {
         text.replace(at, marker.size(), escaped);

@@ -4,6 +4,8 @@
 // editor stores; and what the watcher moves and logs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,6 +206,9 @@ TEST_F(MonitorSlotsTest, AStoredSlotMovesWithItsMonitorOnTheDesktop) {
     EXPECT_EQ(s.bounds, (Bounds{2020 - 3840, 10 - 200, 500, 400}));
     // Edited by hand off its monitor: not set, as a slot of a position.
     table.MLeft[1] = 100;
+    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
+    // Moved beyond the coordinate range: not set either, never wrapped round.
+    table.MLeft[1] = std::numeric_limits<std::int32_t>::min() + 100;
     EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
     // The editor still stores into it.
     EXPECT_EQ(watch::SlotToStore(table, f.screen, 1), 1);
