@@ -1,6 +1,9 @@
 #include "watch/Rules.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "common/Ascii.h"
@@ -57,6 +60,22 @@ std::string QuotedFileName(TXMLIniFile& ini) {
     return quoted;
 }
 
+// The switches among the rules' children, each a Type="2" element.
+struct SwitchField {
+    const wchar_t* key;
+    bool RuleSet::*value;
+};
+constexpr SwitchField kSwitches[] = {
+    {kLogKey, &RuleSet::log},
+    {kLateWindowsKey, &RuleSet::lateWindows},
+    {kNoticesKey, &RuleSet::notices},
+};
+
+const SwitchField* SwitchNamed(std::wstring_view name) {
+    const auto it = std::ranges::find(kSwitches, name, &SwitchField::key);
+    return it == std::end(kSwitches) ? nullptr : &*it;
+}
+
 // Reads one Rules element; every message says where, as the settings
 // file's own messages do.
 // Children are walked by their sibling links: asking a node list for the
@@ -71,10 +90,7 @@ public:
 
     RuleSet Read() {
         RuleSet set;
-        bool seenDefault = false;
-        bool seenLog = false;
-        bool seenLateWindows = false;
-        bool seenNotices = false;
+        std::vector<std::wstring> seen;  // the elements that may stand once
         for (XMLNode child = rules_.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
@@ -84,25 +100,17 @@ public:
                              " Rule elements, the most pelnora reads",
                          0);
                 set.rules.push_back(ReadRule(child, static_cast<int>(set.rules.size()) + 1));
-            } else if (name == kDefaultKey) {
-                if (seenDefault) Fail("The rules" + in_ + " hold Default twice", 0);
-                seenDefault = true;
+                continue;
+            }
+            if (std::ranges::find(seen, name) != seen.end())
+                Fail("The rules" + in_ + " hold " + pelnora::WideToUtf8Lossy(name) + " twice", 0);
+            seen.push_back(name);
+            if (name == kDefaultKey) {
                 set.defaultAction = ReadDefault();
-            } else if (name == kLogKey) {
-                if (seenLog) Fail("The rules" + in_ + " hold Log twice", 0);
-                seenLog = true;
-                set.log = ReadSwitch(kLogKey, "The Log switch");
-            } else if (name == kLateWindowsKey) {
-                if (seenLateWindows) Fail("The rules" + in_ + " hold LateWindows twice", 0);
-                seenLateWindows = true;
-                set.lateWindows = ReadSwitch(kLateWindowsKey, "The LateWindows switch");
-            } else if (name == kNoticesKey) {
-                if (seenNotices) Fail("The rules" + in_ + " hold Notices twice", 0);
-                seenNotices = true;
-                set.notices = ReadSwitch(kNoticesKey, "The Notices switch", true);
             } else if (name == kMonitorKey) {
-                if (set.defaultMonitor) Fail("The rules" + in_ + " hold Monitor twice", 0);
                 set.defaultMonitor = ReadMonitor(rules_, "The Monitor of the rules" + in_, 0);
+            } else if (const SwitchField* field = SwitchNamed(name)) {
+                set.*field->value = ReadSwitch(field->key, set.*field->value);
             } else {
                 Fail("The rules" + in_ + " hold the unknown element " + QuotedText(name), 0);
             }
@@ -141,11 +149,13 @@ private:
         return *action;
     }
 
-    bool ReadSwitch(const wchar_t* key, const std::string& what, bool absent = false) {
+    bool ReadSwitch(const wchar_t* key, bool absent) {
         try {
             return ini_.ReadBool(key, absent, rules_);
         } catch (const settings::ESettingsError& error) {
-            Fail(what + " of the rules" + in_ + ": " + error.what(), 0);
+            Fail("The " + pelnora::WideToUtf8Lossy(key) + " switch of the rules" + in_ + ": " +
+                     error.what(),
+                 0);
         }
     }
 

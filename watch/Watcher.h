@@ -118,7 +118,7 @@ private:
     LateWindows late_;
     // Whether a window's program runs with higher rights, kept per process.
     wintools::Elevation elevation_;
-    // The programs told about in this session, by lower-case file name.
+    // The programs told about in this session, by their case-folded name.
     std::unordered_set<std::wstring> told_;
     // The 500 ms timer's ticks so far: the clock of the waiting windows.
     std::uint64_t ticks_ = 0;
