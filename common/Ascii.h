@@ -1,9 +1,10 @@
 // ASCII letter case, for the texts the system compares without regard to
 // the case of a-z only (drive letters, file names on NTFS as pelnora needs
 // them); and the ASCII blanks around a value that a hand-edited settings
-// file may hold.
+// file may hold; and upper-case hexadecimal digits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ constexpr std::wstring_view TrimAsciiBlanks(std::wstring_view text) {
     while (!text.empty() && IsAsciiBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsAsciiBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// The value's lowest `digits` hexadecimal digits, upper case, appended.
+template <class Char>
+void AppendHexDigits(std::basic_string<Char>& out, std::uint32_t value, int digits) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        out += static_cast<Char>(kDigits[(value >> shift) & 0xF]);
+    }
 }
 
 }  // namespace pelnora

@@ -2,18 +2,10 @@
 
 #include <cstdint>
 
+#include "common/Ascii.h"
 #include "common/Utf8.h"
 
 namespace pelnora {
-
-namespace {
-
-void AppendHex(std::string& out, std::uint32_t value, int digits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
-
-}  // namespace
 
 std::string EscapeControlCharacters(std::string_view utf8) {
     std::string out;
@@ -24,7 +16,7 @@ std::string EscapeControlCharacters(std::string_view utf8) {
         if (!c) {
             for (std::size_t i = 0; i < length; ++i) {
                 out += "\\x";
-                AppendHex(out, static_cast<unsigned char>(utf8[pos + i]), 2);
+                AppendHexDigits(out, static_cast<unsigned char>(utf8[pos + i]), 2);
             }
         } else if (*c == U'\t') {
             out += "\\t";
@@ -34,10 +26,10 @@ std::string EscapeControlCharacters(std::string_view utf8) {
             out += "\\r";
         } else if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
             out += "\\x";
-            AppendHex(out, *c, 2);
+            AppendHexDigits(out, *c, 2);
         } else if (*c == 0x2028 || *c == 0x2029) {
             out += "\\u";
-            AppendHex(out, *c, 4);
+            AppendHexDigits(out, *c, 4);
         } else {
             out.append(utf8.substr(pos, length));
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/Errors.h"
+#include "common/Ascii.h"
 #include "common/Utf8.h"
 
 namespace pelnora::settings {
@@ -802,12 +803,10 @@ std::wstring UnescapeString(const std::wstring& text) {
 }
 
 std::wstring BytesToText(const std::vector<std::uint8_t>& bytes) {
-    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
     out.reserve(bytes.size() * 3 + bytes.size() / 8);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 0xF];
+        AppendHexDigits(out, bytes[i], 2);
         if (i + 1 < bytes.size()) {
             out += L',';
             if ((i + 1) % 16 == 0) out += L"\r\n";

@@ -28,9 +28,8 @@ bool IsWord(const std::wstring& arg, const wchar_t* word) {
 }
 
 std::wstring Hex(std::uint32_t code) {
-    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring text = L"0x";
-    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xF];
+    AppendHexDigits(text, code, 8);
     return text;
 }
 

@@ -48,6 +48,23 @@ private:
     GetProcessImageFileNameFn imageFileName_ = nullptr;
 };
 
+// QueryFullProcessImageNameW. Most paths fit the first buffer; a longer
+// one is asked for again in a buffer twice as large, up to the longest path
+// there is.
+std::optional<std::wstring> FullImageName(HANDLE process) {
+    for (DWORD chars = kPathChars + 1;;
+         chars = std::min<DWORD>(chars * 2, platform::kLongPathChars)) {
+        std::vector<wchar_t> buffer(chars, L'\0');
+        DWORD size = chars;
+        if (::QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
+            return std::wstring(buffer.data(), size);
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || chars >= platform::kLongPathChars) {
+            return std::nullopt;
+        }
+    }
+}
+
 class Win32LimitedProcess final : public platform::LimitedProcess {
 public:
     explicit Win32LimitedProcess(HANDLE h) : handle_(h) {}
@@ -69,15 +86,7 @@ public:
         return {Kind::Refused};
     }
 
-    std::optional<std::wstring> ImagePath() override {
-        std::wstring path(32768, L'\0');
-        auto size = static_cast<DWORD>(path.size());
-        if (!::QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
-            return std::nullopt;
-        }
-        path.resize(size);
-        return path;
-    }
+    std::optional<std::wstring> ImagePath() override { return FullImageName(handle_.get()); }
 
 private:
     UniqueHandle handle_;
@@ -121,20 +130,7 @@ std::unique_ptr<platform::Library> Win32System::LoadLibraryFrom(const std::wstri
 }
 
 std::optional<std::wstring> Win32System::FullProcessImageName(platform::Process& process) {
-    const HANDLE h = static_cast<Win32Process&>(process).get();
-    // Most paths fit the first buffer; a longer one is asked for again in a
-    // buffer twice as large, up to the longest path there is.
-    for (DWORD chars = kPathChars + 1;;
-         chars = std::min<DWORD>(chars * 2, platform::kLongPathChars)) {
-        std::vector<wchar_t> buffer(chars, L'\0');
-        DWORD size = chars;
-        if (::QueryFullProcessImageNameW(h, 0, buffer.data(), &size)) {
-            return std::wstring(buffer.data(), size);
-        }
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || chars >= platform::kLongPathChars) {
-            return std::nullopt;
-        }
-    }
+    return FullImageName(static_cast<Win32Process&>(process).get());
 }
 
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
