@@ -1,7 +1,6 @@
 #include "watch/MonitorIdentity.h"
 
 #include <array>
-#include <functional>
 
 namespace pelnora::watch {
 
@@ -22,27 +21,24 @@ bool SameModel(const MonitorInfo& m, const MonitorIdentity& s) {
     return !model.empty() && model == ModelOf(s.interfaceName);
 }
 
-using Test = std::function<bool(const MonitorInfo&, const MonitorIdentity&)>;
+using Test = bool (*)(const MonitorInfo&, const MonitorIdentity&);
 
-const std::array<Test, 6>& Tests() {
-    static const std::array<Test, 6> kTests{
-        [](const MonitorInfo& m, const MonitorIdentity& s) {
-            return m.interfaceName == s.interfaceName && m.bounds == s.bounds;
-        },
-        [](const MonitorInfo& m, const MonitorIdentity& s) {
-            return SameName(m, s) && SameSize(m.bounds, s.bounds);
-        },
-        [](const MonitorInfo& m, const MonitorIdentity& s) {
-            return SameModel(m, s) && m.bounds == s.bounds;
-        },
-        [](const MonitorInfo& m, const MonitorIdentity& s) {
-            return SameModel(m, s) && SameSize(m.bounds, s.bounds);
-        },
-        [](const MonitorInfo& m, const MonitorIdentity& s) { return SameName(m, s); },
-        [](const MonitorInfo& m, const MonitorIdentity& s) { return SameModel(m, s); },
-    };
-    return kTests;
-}
+constexpr std::array<Test, 6> kTests{
+    [](const MonitorInfo& m, const MonitorIdentity& s) {
+        return m.interfaceName == s.interfaceName && m.bounds == s.bounds;
+    },
+    [](const MonitorInfo& m, const MonitorIdentity& s) {
+        return SameName(m, s) && SameSize(m.bounds, s.bounds);
+    },
+    [](const MonitorInfo& m, const MonitorIdentity& s) {
+        return SameModel(m, s) && m.bounds == s.bounds;
+    },
+    [](const MonitorInfo& m, const MonitorIdentity& s) {
+        return SameModel(m, s) && SameSize(m.bounds, s.bounds);
+    },
+    [](const MonitorInfo& m, const MonitorIdentity& s) { return SameName(m, s); },
+    [](const MonitorInfo& m, const MonitorIdentity& s) { return SameModel(m, s); },
+};
 
 }  // namespace
 
@@ -87,7 +83,7 @@ std::vector<int> MatchIdentities(const std::vector<MonitorInfo>& monitors,
     bool matched = true;
     while (matched) {
         matched = false;
-        for (const Test& test : Tests()) {
+        for (const Test test : kTests) {
             for (std::size_t m = 0; m < monitors.size() && !matched; ++m) {
                 if (owner[m] >= 0) continue;
                 const int s = onlyStored(test, m);
