@@ -167,11 +167,16 @@ std::wstring Env(const wchar_t* name) {
     return value;
 }
 
-std::wstring ExeDir() {
+std::wstring ExePath() {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0 || n >= path.size()) Fail("GetModuleFileNameW failed");
     path.resize(n);
+    return path;
+}
+
+std::wstring ExeDir() {
+    const std::wstring path = ExePath();
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
@@ -511,9 +516,7 @@ void MovePointerTo(long x, long y) {
 std::optional<int> RunTestsInGroup(const std::string& group, const std::string& heads,
                                    const std::string& filter, const HostVariables& variables,
                                    std::string* output) {
-    wchar_t path[MAX_PATH + 1] = {};
-    if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0) Fail("GetModuleFileNameW failed");
-    const std::string program = UnixPath(path);
+    const std::string program = UnixPath(ExePath());
     const std::string log = UnixPath(UniqueTempFile(L"group"));
     // Every text goes into single quotes of a shell command line.
     const auto unquoted = [](const std::string& text) {

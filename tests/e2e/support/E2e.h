@@ -67,6 +67,7 @@ int MonitorIndexOf(HWND hwnd);
 std::vector<Rect> ConfiguredHeads();
 
 std::wstring Env(const wchar_t* name);  // empty when unset
+std::wstring ExePath();                 // this test executable
 std::wstring ExeDir();                  // folder of this test executable, trailing backslash
 std::wstring PelnoraPath();             // PELNORA_EXE, else <build>\app\pelnora.exe
 std::wstring TestWinPath();             // testwin.exe beside this test executable
