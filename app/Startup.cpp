@@ -52,8 +52,9 @@ int RunPelnora(HINSTANCE instance, const StartupParts& parts) {
     win32::MessageErrorBox errorBox;
     ui::RunHandler(errorBox, [&] {
         // Made before both forms: the editor fills it, the watcher reads it.
-        watch::SlotTable slots;
-        const std::wstring settingsFile = ui::SettingsFileIn(*settingsDir);
+        slots::SlotTable slots;
+        // The one owner of pelnora.xml, given to both forms.
+        settings::SettingsFile settingsFile(system, ui::SettingsFileIn(*settingsDir));
         win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
         // Owned by the hidden main window, so the editor gets no taskbar button.
         std::optional<win32::MaxConfigFormWindow> editorWindow;

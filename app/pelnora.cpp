@@ -5,15 +5,15 @@
 #include "app/Startup.h"
 #include "platform/win32/CallerConsole.h"
 #include "platform/win32/Win32StartupEntries.h"
-#include "wintools/Autostart.h"
+#include "app/Autostart.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace pelnora;
     // pelnora.exe /autostart on|elevated|off changes how pelnora starts
     // with Windows and ends: first, so that it works while pelnora runs.
-    if (const auto autostart = wintools::ParseAutostartSwitch(win32::CommandLineArguments())) {
+    if (const auto autostart = app::ParseAutostartSwitch(win32::CommandLineArguments())) {
         win32::Win32StartupEntries entries;
-        const wintools::AutostartResult result = wintools::RunAutostartSwitch(entries, *autostart);
+        const app::AutostartResult result = app::RunAutostartSwitch(entries, *autostart);
         win32::WriteLineForCaller(result.line);
         return result.exitCode;
     }

@@ -4,6 +4,7 @@
 // file may hold; and upper-case hexadecimal digits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ constexpr wchar_t AsciiUpper(wchar_t c) {
 inline std::wstring AsciiUpper(std::wstring text) {
     for (auto& c : text) c = AsciiUpper(c);
     return text;
+}
+
+constexpr wchar_t AsciiLower(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+constexpr bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Equal but for the case of A-Z.
+constexpr bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
 }
 
 constexpr bool IsAsciiBlank(wchar_t c) {

@@ -25,8 +25,8 @@
 #include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "watch/DecisionLog.h"
-#include "watch/Rules.h"
-#include "watch/Wildcard.h"
+#include "rules/Rules.h"
+#include "rules/Wildcard.h"
 
 namespace {
 
@@ -41,15 +41,15 @@ constexpr std::size_t kSmallBound = 2;
 // The longest pattern and text matched.
 constexpr std::size_t kMaxMatchChars = 200;
 
-void CheckRules(const watch::RuleSet& set, std::size_t bound) {
+void CheckRules(const rules::RuleSet& set, std::size_t bound) {
     if (set.rules.size() > bound) Broken("more rules read than the bound allows");
     for (std::size_t i = 0; i < set.rules.size(); ++i) {
-        const watch::Rule& rule = set.rules[i];
+        const rules::Rule& rule = set.rules[i];
         if (!rule.exe && !rule.className && !rule.title) Broken("a rule without a field was read");
         // Each pattern matches itself, so this window matches rule i.
-        auto exe = watch::LazyExecutableName::Known(rule.exe.value_or(L""));
-        const watch::RuleDecision decision =
-            watch::DecideByRules(set, rule.title.value_or(L""), rule.className.value_or(L""), exe);
+        auto exe = rules::LazyExecutableName::Known(rule.exe.value_or(L""));
+        const rules::RuleAnswer decision =
+            rules::DecideByRules(set, rule.title.value_or(L""), rule.className.value_or(L""), exe);
         if (decision.rule < 1 || static_cast<std::size_t>(decision.rule) > i + 1)
             Broken("a window with a rule's own patterns is not decided by it or an earlier rule");
     }
@@ -58,21 +58,21 @@ void CheckRules(const watch::RuleSet& set, std::size_t bound) {
 void FuzzRules(std::string_view bytes) {
     WriteFile(bytes);
     try {
-        CheckRules(watch::LoadRulesFile(FileName()), watch::kMaxRules);
+        CheckRules(rules::LoadRulesFile(FileName()), rules::kMaxRules);
     } catch (const settings::ESettingsError& error) {
         if (!IsUtf8(error.what())) Broken("a rules error that is no UTF-8");
         return;
     }
     try {
         settings::TXMLIniFile ini(FileName());
-        CheckRules(watch::ReadRules(ini, kSmallBound), kSmallBound);
+        CheckRules(rules::ReadRules(ini, kSmallBound), kSmallBound);
     } catch (const settings::ESettingsError&) {}
 }
 
 std::wstring Folded(std::wstring_view text) {
     std::wstring out;
     for (const wchar_t c : text)
-        out += static_cast<wchar_t>(watch::FoldCase(static_cast<char32_t>(c)));
+        out += static_cast<wchar_t>(rules::FoldCase(static_cast<char32_t>(c)));
     return out;
 }
 
@@ -105,17 +105,17 @@ void FuzzWildcard(std::string_view bytes) {
                                   ? Folded(pattern)
                                   : Utf8ToWide(bytes.substr(nul + 1)).substr(0, kMaxMatchChars);
     for (const wchar_t c : pattern + text) {
-        const char32_t folded = watch::FoldCase(static_cast<char32_t>(c));
-        if (watch::FoldCase(folded) != folded) Broken("the case fold is not idempotent");
+        const char32_t folded = rules::FoldCase(static_cast<char32_t>(c));
+        if (rules::FoldCase(folded) != folded) Broken("the case fold is not idempotent");
     }
-    const bool match = watch::WildcardMatch(pattern, text);
+    const bool match = rules::WildcardMatch(pattern, text);
     if (match != ReferenceMatch(pattern, text)) Broken("the matcher and the reference disagree");
-    if (!watch::WildcardMatch(pattern, pattern)) Broken("a pattern does not match itself");
+    if (!rules::WildcardMatch(pattern, pattern)) Broken("a pattern does not match itself");
     if (pattern.find_first_of(L"*?") == std::wstring::npos) {
-        if (!watch::WildcardMatch(pattern, Folded(pattern)) ||
-            !watch::WildcardMatch(Folded(pattern), pattern))
+        if (!rules::WildcardMatch(pattern, Folded(pattern)) ||
+            !rules::WildcardMatch(Folded(pattern), pattern))
             Broken("a pattern without wildcards does not match itself ignoring case");
-        if (match != watch::EqualsIgnoringCase(pattern, text))
+        if (match != rules::EqualsIgnoringCase(pattern, text))
             Broken("a pattern without wildcards matches other than the text equal to it");
     }
 }

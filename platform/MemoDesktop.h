@@ -24,14 +24,14 @@ public:
 
     // Answers are kept from construction to destruction; decisions may
     // nest, and the outermost one ends the keeping.
-    class Decision {
+    class Scope {
     public:
-        explicit Decision(MemoDesktop& memo) : memo_(memo) { ++memo_.depth_; }
-        ~Decision() {
+        explicit Scope(MemoDesktop& memo) : memo_(memo) { ++memo_.depth_; }
+        ~Scope() {
             if (--memo_.depth_ == 0) memo_.known_.clear();
         }
-        Decision(const Decision&) = delete;
-        Decision& operator=(const Decision&) = delete;
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
 
     private:
         MemoDesktop& memo_;

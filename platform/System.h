@@ -94,10 +94,6 @@ public:
     virtual std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) = 0;
     // LoadLibraryW by full path; null when it does not load.
     virtual std::unique_ptr<Library> LoadLibraryFrom(const std::wstring& path) = 0;
-    // QueryFullProcessImageNameW(process, 0, ...) with a buffer that grows
-    // up to kLongPathChars: the whole image path in drive-letter form, or
-    // nothing when it cannot be read.
-    virtual std::optional<std::wstring> FullProcessImageName(Process& process) = 0;
 
     // GetLogicalDrives: bit 0 for A, bit 25 for Z.
     virtual std::uint32_t LogicalDrives() = 0;

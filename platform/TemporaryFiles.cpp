@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/Ascii.h"
+
 namespace pelnora::platform {
 
 namespace {
@@ -9,14 +11,12 @@ namespace {
 constexpr std::wstring_view kBefore = L".~";
 constexpr std::wstring_view kAfter = L".tmp";
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 // The decimal number at the start of text, and the rest after it; nothing
 // without a digit or beyond 32 bits.
 std::optional<std::uint32_t> TakeNumber(std::wstring_view& text) {
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    while (digits < text.size() && IsDigit(text[digits])) {
+    while (digits < text.size() && IsAsciiDigit(text[digits])) {
         value = value * 10 + static_cast<std::uint64_t>(text[digits] - L'0');
         if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
         ++digits;

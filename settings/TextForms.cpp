@@ -7,32 +7,17 @@
 
 #include "settings/Errors.h"
 #include "common/Ascii.h"
+#include "common/MessageText.h"
 #include "common/Utf8.h"
 
 namespace pelnora::settings {
 
 namespace {
 
-// Long texts are cut in messages so that a corrupt file cannot flood the
-// error box.
-constexpr std::size_t kMaxQuoted = 80;
-
 [[noreturn]] void ThrowConvertError(std::wstring_view text, const char* what) {
-    std::string quoted = WideToUtf8Lossy(text.substr(0, kMaxQuoted));
-    if (text.size() > kMaxQuoted) quoted += "...";
-    throw EConvertError("'" + quoted + "' is not a valid " + what);
+    throw EConvertError("'" + CutForMessage(text) + "' is not a valid " + what);
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 std::wstring_view TrimBlanks(std::wstring_view text) {
     while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
@@ -66,10 +51,10 @@ std::optional<std::uint64_t> ScanInteger(std::wstring_view text, unsigned bits) 
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
         unsigned digit;
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             digit = static_cast<unsigned>(c - L'0');
-        } else if (hex && FoldAscii(c) >= L'a' && FoldAscii(c) <= L'f') {
-            digit = static_cast<unsigned>(FoldAscii(c) - L'a' + 10);
+        } else if (hex && AsciiLower(c) >= L'a' && AsciiLower(c) <= L'f') {
+            digit = static_cast<unsigned>(AsciiLower(c) - L'a' + 10);
         } else {
             return std::nullopt;
         }
@@ -86,9 +71,9 @@ std::optional<std::uint64_t> ScanInteger(std::wstring_view text, unsigned bits) 
 std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool allowSpecial) {
     text = TrimBlanks(text);
     if (allowSpecial) {
-        if (EqualsNoCase(text, L"nan")) return std::nan("");
-        if (EqualsNoCase(text, L"inf") || EqualsNoCase(text, L"+inf")) return HUGE_VAL;
-        if (EqualsNoCase(text, L"-inf")) return -HUGE_VAL;
+        if (EqualsIgnoringAsciiCase(text, L"nan")) return std::nan("");
+        if (EqualsIgnoringAsciiCase(text, L"inf") || EqualsIgnoringAsciiCase(text, L"+inf")) return HUGE_VAL;
+        if (EqualsIgnoringAsciiCase(text, L"-inf")) return -HUGE_VAL;
     }
     std::string ascii;
     std::size_t i = 0;
@@ -97,11 +82,11 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
         ++i;
     }
     std::size_t mantissaDigits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++mantissaDigits)
         ascii.push_back(static_cast<char>(text[i]));
     if (i < text.size() && text[i] == separator) {
         ascii.push_back('.');
-        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
+        for (++i; i < text.size() && IsAsciiDigit(text[i]); ++i, ++mantissaDigits)
             ascii.push_back(static_cast<char>(text[i]));
     }
     if (mantissaDigits == 0) return std::nullopt;
@@ -111,7 +96,7 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
         if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
             ascii.push_back(static_cast<char>(text[i++]));
         std::size_t exponentDigits = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits)
+        for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++exponentDigits)
             ascii.push_back(static_cast<char>(text[i]));
         if (exponentDigits == 0) return std::nullopt;
     }
@@ -311,7 +296,7 @@ bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x00A0 || c
 std::optional<int> ReadNumber(std::wstring_view text, std::size_t& pos, std::size_t maxDigits) {
     std::size_t digits = 0;
     int value = 0;
-    while (pos < text.size() && digits < maxDigits && IsDigit(text[pos])) {
+    while (pos < text.size() && digits < maxDigits && IsAsciiDigit(text[pos])) {
         value = value * 10 + (text[pos++] - L'0');
         ++digits;
     }
@@ -321,7 +306,7 @@ std::optional<int> ReadNumber(std::wstring_view text, std::size_t& pos, std::siz
 
 bool MatchNoCase(std::wstring_view text, std::size_t pos, std::wstring_view word) {
     return !word.empty() && pos + word.size() <= text.size() &&
-           EqualsNoCase(text.substr(pos, word.size()), word);
+           EqualsIgnoringAsciiCase(text.substr(pos, word.size()), word);
 }
 
 // The longest of the names that the text continues with; its index.
@@ -368,7 +353,7 @@ bool ParsePicture(std::wstring_view text, std::size_t& pos, const std::wstring& 
             for (const wchar_t c : token.literal) {
                 if (IsSpaceChar(c)) {
                     while (pos < text.size() && IsSpaceChar(text[pos])) ++pos;
-                } else if (pos < text.size() && FoldAscii(text[pos]) == FoldAscii(c)) {
+                } else if (pos < text.size() && AsciiLower(text[pos]) == AsciiLower(c)) {
                     ++pos;
                 } else {
                     return false;
@@ -574,8 +559,8 @@ std::wstring BoolToText(bool value) { return value ? L"-1" : L"0"; }
 
 bool TextToBool(const std::wstring& text, const TFormatSettings& formats) {
     if (const auto number = ScanFloat(text, formats.DecimalSeparator, false)) return *number != 0;
-    if (EqualsNoCase(text, L"true")) return true;
-    if (EqualsNoCase(text, L"false")) return false;
+    if (EqualsIgnoringAsciiCase(text, L"true")) return true;
+    if (EqualsIgnoringAsciiCase(text, L"false")) return false;
     ThrowConvertError(text, "boolean value");
 }
 
@@ -667,13 +652,13 @@ Currency TextToCurrency(const std::wstring& text, const TFormatSettings& formats
     std::string digits;      // the mantissa without its point and leading zeros
     std::int64_t point = 0;  // digits of the mantissa before the point
     std::size_t seen = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i, ++seen) {
+    for (; i < t.size() && IsAsciiDigit(t[i]); ++i, ++seen) {
         if (digits.empty() && t[i] == L'0') continue;
         digits.push_back(static_cast<char>(t[i]));
         ++point;
     }
     if (i < t.size() && t[i] == formats.DecimalSeparator) {
-        for (++i; i < t.size() && IsDigit(t[i]); ++i, ++seen) {
+        for (++i; i < t.size() && IsAsciiDigit(t[i]); ++i, ++seen) {
             if (digits.empty() && t[i] == L'0') {
                 --point;
                 continue;
@@ -688,7 +673,7 @@ Currency TextToCurrency(const std::wstring& text, const TFormatSettings& formats
         if (i < t.size() && (t[i] == L'+' || t[i] == L'-')) negativeExponent = t[i++] == L'-';
         std::int64_t exponent = 0;
         std::size_t exponentDigits = 0;
-        for (; i < t.size() && IsDigit(t[i]); ++i, ++exponentDigits)
+        for (; i < t.size() && IsAsciiDigit(t[i]); ++i, ++exponentDigits)
             exponent = std::min<std::int64_t>(exponent * 10 + (t[i] - L'0'), 1'000'000);
         if (exponentDigits == 0) ThrowConvertError(text, "currency value");
         point += negativeExponent ? -exponent : exponent;

@@ -7,8 +7,8 @@
 
 #include "common/ScopeExit.h"
 #include "settings/XMLIniFiles.h"
-#include "watch/MonitorSlots.h"
-#include "watch/SlotMonitorsFile.h"
+#include "slots/MonitorSlots.h"
+#include "slots/SlotMonitorsFile.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::ui {
@@ -35,8 +35,8 @@ int Stepped(int size, int delta) {
 }  // namespace
 
 TMaxConfigForm::TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window,
-                               SlotTable& table, std::wstring settingsFile)
-    : table_(table), platform_(platform), window_(window), settingsFile_(std::move(settingsFile)) {}
+                               SlotTable& table, settings::SettingsFile& settingsFile)
+    : table_(table), platform_(platform), window_(window), settingsFile_(settingsFile) {}
 
 std::wstring TMaxConfigForm::CaptionFor(int monitorIndex) {
     return L"pelnora - モニタ" + std::to_wstring(static_cast<long long>(monitorIndex) + 1) +
@@ -70,7 +70,7 @@ void TMaxConfigForm::FormCreate() {
         // Nothing is saved here (the constructor alone may make a new, empty
         // file). A value that cannot be read raises and ends the load there;
         // later entries keep false or 0.
-        settings::TXMLIniFile ini(settingsFile_);
+        settings::TXMLIniFile ini(settingsFile_.Path());
         ini.OpenNode(kWindowNode, true);
         for (int slot = 0; slot < kSlotCount; ++slot) {
             const std::size_t i = At(slot);
@@ -85,7 +85,7 @@ void TMaxConfigForm::FormCreate() {
         }
         ini.CloseNode();
         try {
-            watch::ReadSlotMonitors(ini, table_);
+            slots::ReadSlotMonitors(ini, table_);
         } catch (const settings::ESettingsError&) {
             monitorsError = std::current_exception();
         }
@@ -118,7 +118,7 @@ void TMaxConfigForm::FormShow() {
     // The rectangle stored for the monitor it stands on. A monitor beyond
     // the table, one whose slot is another monitor's, or an empty slot has
     // none to show: the editor opens on the monitor's work area instead.
-    const watch::MonitorSlot slot = watch::SlotOfMonitor(table_, platform_.screen, index);
+    const slots::MonitorSlot slot = slots::SlotOfMonitor(table_, platform_.screen, index);
     Bounds target = slot.bounds;
     if (slot.slot >= 0 || WorkAreaRectangle(index, target)) {
         window_.SetLeft(target.left);
@@ -130,7 +130,7 @@ void TMaxConfigForm::FormShow() {
 }
 
 void TMaxConfigForm::FormCloseQuery(bool& canClose) {
-    settings::TXMLIniFile ini(settingsFile_);
+    settings::TXMLIniFile ini(settingsFile_.Path());
     ini.OpenNode(kWindowNode, true);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t i = At(slot);
@@ -141,12 +141,8 @@ void TMaxConfigForm::FormCloseQuery(bool& canClose) {
         ini.WriteInteger(Key(L"Height", slot), MHeight[i]);
     }
     ini.CloseNode();
-    watch::WriteSlotMonitors(ini, table_);
-    if (saveGuard_) {
-        saveGuard_([&] { ini.UpdateFile(); });
-    } else {
-        ini.UpdateFile();
-    }
+    slots::WriteSlotMonitors(ini, table_);
+    settingsFile_.Save(ini);
     canClose = true;
 }
 
@@ -182,8 +178,8 @@ void TMaxConfigForm::TBOKClick() {
     const int index = WindowMonitorIndex();
     // Stored with the monitor it belongs to; on a monitor without a slot
     // there is nothing to store into.
-    const int slot = watch::SlotToStore(table_, platform_.screen, index);
-    if (slot >= 0) watch::StoreSlot(table_, platform_.screen, slot, index, window_.GetBounds());
+    const int slot = slots::SlotToStore(table_, platform_.screen, index);
+    if (slot >= 0) slots::StoreSlot(table_, platform_.screen, slot, index, window_.GetBounds());
     Close();
 }
 

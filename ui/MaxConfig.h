@@ -5,16 +5,16 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
-#include "watch/SlotTable.h"
+#include "settings/SettingsFile.h"
+#include "slots/SlotTable.h"
 
 namespace pelnora::ui {
 
-using watch::SlotTable;
+using slots::SlotTable;
 
 class TMaxConfigForm {
 public:
@@ -25,7 +25,7 @@ public:
     // The table is filled by the creation handler and saved at every close,
     // into the settings file.
     TMaxConfigForm(platform::Platform& platform, platform::EditorWindow& window, SlotTable& table,
-                   std::wstring settingsFile);
+                   settings::SettingsFile& settingsFile);
 
     // Handlers; errors leave them as exceptions (the host shows the box).
     void FormCreate();
@@ -55,11 +55,6 @@ public:
     }
     bool Initial(int slot) const { return FInit.at(static_cast<std::size_t>(slot)); }
 
-    // Runs each save of the settings file (the main form's, so that its
-    // rules take the save for no change); none: the save runs as it is.
-    using SaveGuard = std::function<void(const std::function<void()>& save)>;
-    void SetSaveGuard(SaveGuard guard) { saveGuard_ = std::move(guard); }
-
     // The editor's caption for a monitor index.
     static std::wstring CaptionFor(int monitorIndex);
 
@@ -82,8 +77,7 @@ private:
 
     platform::Platform& platform_;
     platform::EditorWindow& window_;
-    std::wstring settingsFile_;
-    SaveGuard saveGuard_;
+    settings::SettingsFile& settingsFile_;
     bool showing_ = false;
     std::array<bool, kSlotCount>& FInit = table_.FInit;
     std::array<bool, kSlotCount>& CreationBounds = table_.CreationBounds;

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "common/ScopeExit.h"
-#include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
@@ -27,7 +26,7 @@ void SwitchItem::SetChecked(bool checked) { state_.*item_.check = checked; }
 bool SwitchItem::Enabled() const { return item_.Enabled(state_); }
 
 TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& components,
-                     const watch::SlotTable& slots, std::wstring settingsFile,
+                     const slots::SlotTable& slots, settings::SettingsFile& settingsFile,
                      platform::AppendFiles& logFiles)
     : PPStop(state_, kTrayMenu[kStopItem]),
       PPChange(state_, kTrayMenu[kChangeItem]),
@@ -39,17 +38,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
               components.TrayIcon),
       Hook(platform.desktop, state_, Watcher.Late(), *this),
       window_(components.Window),
-      settingsFile_(std::move(settingsFile)) {}
-
-void TmainForm::AttachEditor(TMaxConfigForm* editor) {
-    if (editor_ != nullptr) editor_->SetSaveGuard(nullptr);
-    editor_ = editor;
-    // The editor's saves are pelnora's own too: no rules reload after them.
-    if (editor_ != nullptr) {
-        editor_->SetSaveGuard(
-            [this](const std::function<void()>& save) { Watcher.OwnSave(save); });
-    }
-}
+      settingsFile_(settingsFile) {}
 
 void TmainForm::Choose(std::size_t item) {
     if (item >= kTrayMenu.size()) return;
@@ -71,7 +60,7 @@ void TmainForm::FormCreate() {
     {
         // Nothing is saved here (the constructor alone may make a new,
         // empty file).
-        settings::TXMLIniFile ini(settingsFile_);
+        settings::TXMLIniFile ini(settingsFile_.Path());
         ini.OpenNode(kTrayNode, true);
         PPChange.SetChecked(ini.ReadBool(kChangeKey, PPChange.Checked()));
         PPAlways.SetChecked(ini.ReadBool(kAlwaysKey, PPAlways.Checked()));
@@ -80,25 +69,20 @@ void TmainForm::FormCreate() {
     state_.alwaysEnabled = state_.change;
     if (Hook.HookHandle() == 0) Hook.InstallWinEventHook();
     Timer.SetEnabled(true);
-    // Read once watching runs: a broken rule is told without holding it up.
-    Notify(Watcher.RefreshRules());
-}
-
-void TmainForm::Notify(const std::optional<std::string>& error) {
-    if (error) TrayIcon.ShowNotice(Utf8ToWide(*error));
+    Watcher.Start();
 }
 
 void TmainForm::FormCloseQuery(bool& canClose) {
     canClose = true;
     {
-        settings::TXMLIniFile ini(settingsFile_);
+        settings::TXMLIniFile ini(settingsFile_.Path());
         ini.OpenNode(kTrayNode, true);
         ini.WriteBool(kChangeKey, PPChange.Checked());
         ini.WriteBool(kAlwaysKey, PPAlways.Checked());
         ini.CloseNode();
         // The rules' elements stay in the file as they were; the save is
         // not taken for a change of them.
-        Watcher.OwnSave([&] { ini.UpdateFile(); });
+        settingsFile_.Save(ini);
     }
     // An error of this handler: the host shows it at Exit and drops it at
     // the end of a session, where no box may hold up the log-off.
@@ -128,17 +112,6 @@ void TmainForm::PPConfigClick() {
 }
 
 void TmainForm::PPCloseClick() { window_.Close(); }
-
-void TmainForm::TimerTimer() noexcept {
-    // A failed tick reports nothing; the next one starts afresh.
-    try {
-        // One file query per tick sees an edited settings file.
-        Notify(Watcher.RefreshRules());
-        Notify(Watcher.FlushLog());
-        Watcher.LateWindowsTick();
-        Watcher.AlwaysModeTick();
-    } catch (...) {}
-}
 
 void TmainForm::SlotTimerTimer() noexcept {
     // Part of the create step, whose errors are dropped.

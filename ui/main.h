@@ -11,9 +11,10 @@
 
 #include "platform/Platform.h"
 #include "platform/Ui.h"
+#include "settings/SettingsFile.h"
 #include "ui/TrayMenu.h"
 #include "watch/Hook.h"
-#include "watch/SlotTable.h"
+#include "slots/SlotTable.h"
 #include "watch/Switches.h"
 #include "watch/Watcher.h"
 
@@ -47,14 +48,15 @@ private:
 class TmainForm final : public watch::WindowEventHandler {
 public:
     // The table is read as it stands at each move; the settings file holds
-    // the two remembered switches. The decision log, when the rules switch
-    // it on, is written beside the settings file through logFiles.
+    // the two remembered switches and the rules. The decision log, when the
+    // rules switch it on, is written beside the settings file through
+    // logFiles.
     TmainForm(platform::Platform& platform, const MainFormComponents& components,
-              const watch::SlotTable& slots, std::wstring settingsFile,
+              const slots::SlotTable& slots, settings::SettingsFile& settingsFile,
               platform::AppendFiles& logFiles = platform::SystemAppendFiles());
 
     // The editor form, made after this one; the menu opens it.
-    void AttachEditor(TMaxConfigForm* editor);
+    void AttachEditor(TMaxConfigForm* editor) { editor_ = editor; }
     TMaxConfigForm* Editor() const { return editor_; }
 
     // The switches the menu shows and sets.
@@ -78,7 +80,7 @@ public:
     void PPConfigClick();
     void PPCloseClick();
     // Errors of the two timers are dropped: the next tick starts afresh.
-    void TimerTimer() noexcept;
+    void TimerTimer() noexcept { Watcher.Tick(); }
     void SlotTimerTimer() noexcept;
 
     // The watcher's handlers; m is the event's window handle.
@@ -99,13 +101,9 @@ public:
     watch::WinEventHook Hook;
 
 private:
-    // An error of the rules or the log, told in a balloon of the tray icon:
-    // a box would hold up the ticks until the user clicks.
-    void Notify(const std::optional<std::string>& error);
-
     watch::Switches state_;
     platform::MainWindow& window_;
-    std::wstring settingsFile_;
+    settings::SettingsFile& settingsFile_;
     TMaxConfigForm* editor_ = nullptr;
 };
 

@@ -7,17 +7,17 @@ namespace pelnora::watch {
 
 void Watcher::AlwaysModeTick() {
     if (switches_.stop || !switches_.change || !switches_.always) return;
-    const platform::MemoDesktop::Decision decide(memo_);
+    const platform::MemoDesktop::Scope decide(memo_);
     const platform::WindowHandle h = platform_.desktop.ForegroundWindow();
     CheckSubject subject{platform_, h, handled_};
     // Windows that fail a check are not logged: every tick would ask again.
     if (FirstFailedCheck(Walk::Tick, subject) != nullptr) return;
-    Decision decision;
+    LogRecord decision;
     decision.window = h;
-    if (rules_.Active()) {
-        const RuleDecision rule = rules_.Decide(h, decision);
+    if (book_.Rules().Active()) {
+        const rules::RuleAnswer rule = AskRules(h, decision);
         // Left alone, or maximized without the custom size: no move.
-        if (rule.action != RuleAction::Maximize) return Log(decision, OutcomeOf(rule), rule.rule);
+        if (rule.action != rules::RuleAction::Maximize) return Log(decision, OutcomeOf(rule), rule.rule);
     }
     // A hung program gets nothing posted; the next tick tries again.
     if (!MayPostTo(h)) return Log(decision, Outcome::NotAnswering);

@@ -6,7 +6,7 @@
 namespace pelnora::watch {
 
 void Watcher::WindowCreated(platform::WindowHandle m) {
-    const platform::MemoDesktop::Decision decide(memo_);
+    const platform::MemoDesktop::Scope decide(memo_);
     Decide(wintools::FindTopLevelWindow(platform_, m), LateCause::None);
 }
 

@@ -9,94 +9,30 @@
 
 namespace pelnora::watch {
 
-namespace {
+const char* OutcomeText(Outcome outcome) { return RowOf(outcome).text; }
 
-struct OutcomeInfo {
-    const char* text;
-    bool number;
-};
-
-OutcomeInfo Info(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::MaximizeRequested:
-            return {"maximize requested", false};
-        case Outcome::MaximizeRequestedByRule:
-            return {"maximize requested by rule", true};
-        case Outcome::MaximizeOnlyByRule:
-            return {"maximize requested without the custom size by rule", true};
-        case Outcome::MaximizeOnlyByDefault:
-            return {"maximize requested without the custom size by the default", false};
-        case Outcome::MoveRequested:
-            return {"move requested, slot", true};
-        case Outcome::Hidden:
-            return {"left alone: hidden", false};
-        case Outcome::Untitled:
-            return {"left alone: untitled", false};
-        case Outcome::ProgramManager:
-            return {"left alone: Program Manager", false};
-        case Outcome::Minimized:
-            return {"left alone: minimized", false};
-        case Outcome::Disabled:
-            return {"left alone: disabled", false};
-        case Outcome::OutOfRange:
-            return {"left alone: beyond the position limits", false};
-        case Outcome::TooSmall:
-            return {"left alone: smaller than a caption button", false};
-        case Outcome::Excluded:
-            return {"left alone: excluded by table row", true};
-        case Outcome::AlreadyMaximized:
-            return {"left alone: already maximized", false};
-        case Outcome::NotMaximized:
-            return {"left alone: not maximized", false};
-        case Outcome::NoMaximizeBox:
-            return {"left alone: without a maximize box", false};
-        case Outcome::AlreadyHandled:
-            return {"left alone: already handled", false};
-        case Outcome::Vanished:
-            return {"left alone: vanished", false};
-        case Outcome::NotAnswering:
-            return {"left alone: program not answering", false};
-        case Outcome::IgnoredByRule:
-            return {"left alone: by rule", true};
-        case Outcome::IgnoredByDefault:
-            return {"left alone: by the default", false};
-        case Outcome::MovedToMonitor:
-            return {"moved to monitor", true};
-        case Outcome::NoSuchMonitor:
-            return {"stays on its monitor: no monitor", true};
-        case Outcome::NoSlot:
-            return {"no custom size: no slot for monitor", true};
-    }
-    return {"", false};
-}
-
-}  // namespace
-
-const char* OutcomeText(Outcome outcome) { return Info(outcome).text; }
-
-bool OutcomeTakesNumber(Outcome outcome) { return Info(outcome).number; }
+bool OutcomeTakesNumber(Outcome outcome) { return RowOf(outcome).takesNumber; }
 
 std::string FormatOutcome(Outcome outcome, int number) {
-    const OutcomeInfo info = Info(outcome);
-    std::string text = info.text;
-    if (info.number) {
+    const OutcomeRow& row = RowOf(outcome);
+    std::string text = row.text;
+    if (row.takesNumber) {
         text += ' ';
         text += std::to_string(number);
     }
     return text;
 }
 
-Outcome OutcomeOf(const RuleDecision& decision) {
-    switch (decision.action) {
-        case RuleAction::Ignore:
-            return decision.byDefault ? Outcome::IgnoredByDefault : Outcome::IgnoredByRule;
-        case RuleAction::MaximizeOnly:
-            return decision.byDefault ? Outcome::MaximizeOnlyByDefault
-                                      : Outcome::MaximizeOnlyByRule;
-        case RuleAction::Maximize:
+Outcome OutcomeOf(const rules::RuleAnswer& answer) {
+    switch (answer.action) {
+        case rules::RuleAction::Ignore:
+            return answer.byDefault ? Outcome::IgnoredByDefault : Outcome::IgnoredByRule;
+        case rules::RuleAction::MaximizeOnly:
+            return answer.byDefault ? Outcome::MaximizeOnlyByDefault : Outcome::MaximizeOnlyByRule;
+        case rules::RuleAction::Maximize:
             break;
     }
-    return decision.rule != 0 ? Outcome::MaximizeRequestedByRule : Outcome::MaximizeRequested;
+    return answer.rule != 0 ? Outcome::MaximizeRequestedByRule : Outcome::MaximizeRequested;
 }
 
 std::string EscapeLogText(std::wstring_view text) {
@@ -126,7 +62,7 @@ const char* LateCauseText(LateCause cause) {
     return "";
 }
 
-std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& decision) {
+std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord& decision) {
     std::string line = FormatLocalTime(time);
     line += '\t';
     line += std::to_string(static_cast<unsigned long long>(decision.window));
@@ -165,14 +101,11 @@ void DecisionLog::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-void DecisionLog::Record(const Decision& decision) {
+void DecisionLog::Record(const LogRecord& decision) {
     if (!enabled_) return;
     const Seen seen{decision.window, decision.outcome, decision.number};
     if (seen_.contains(seen)) return;
-    if (seen_.size() >= pruneAt_) {
-        std::erase_if(seen_, [&](const Seen& old) { return !desktop_.IsWindow(old.window); });
-        pruneAt_ = std::max(kMinPruneSize, 2 * seen_.size());
-    }
+    prune_.Prune(seen_, [&](const Seen& old) { return !desktop_.IsWindow(old.window); });
     seen_.insert(seen);
     buffer_ += FormatDecisionLine(clock_(), decision);
     if (buffer_.size() > kMaxBufferBytes) WriteBuffer();
@@ -212,7 +145,7 @@ void DecisionLog::Forget(platform::WindowHandle window) {
 
 void DecisionLog::ForgetAll() {
     seen_.clear();
-    pruneAt_ = kMinPruneSize;
+    prune_.Reset();
 }
 
 }  // namespace pelnora::watch

@@ -17,43 +17,14 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/PruneWhenDoubled.h"
 #include "platform/AppendFile.h"
 #include "platform/Desktop.h"
 #include "platform/LocalClock.h"
-#include "watch/Rules.h"
-#include "wintools/Quorvane.h"
+#include "rules/Rules.h"
+#include "watch/Outcomes.h"
 
 namespace pelnora::watch {
-
-// What happened to a window, each with one text. The texts of those marked
-// "N" end in a number that the decision gives.
-enum class Outcome {
-    MaximizeRequested,        // maximize requested
-    MaximizeRequestedByRule,  // maximize requested by rule N
-    MaximizeOnlyByRule,       // maximize requested without the custom size by rule N
-    MaximizeOnlyByDefault,    // maximize requested without the custom size by the default
-    MoveRequested,     // move requested, slot N (the slot's index + 1: as the editor's caption
-                       // numbers monitors while each monitor uses the slot of its position)
-    Hidden,            // left alone: hidden
-    Untitled,          // left alone: untitled
-    ProgramManager,    // left alone: Program Manager
-    Minimized,         // left alone: minimized
-    Disabled,          // left alone: disabled
-    OutOfRange,        // left alone: beyond the position limits
-    TooSmall,          // left alone: smaller than a caption button
-    Excluded,          // left alone: excluded by table row N
-    AlreadyMaximized,  // left alone: already maximized
-    NotMaximized,      // left alone: not maximized (the always mode moves only maximized windows)
-    NoMaximizeBox,     // left alone: without a maximize box
-    AlreadyHandled,    // left alone: already handled
-    Vanished,          // left alone: vanished
-    NotAnswering,      // left alone: program not answering
-    IgnoredByRule,     // left alone: by rule N
-    IgnoredByDefault,  // left alone: by the default
-    MovedToMonitor,    // moved to monitor N (the monitor list's position + 1, as モニタN)
-    NoSuchMonitor,     // stays on its monitor: no monitor N
-    NoSlot,            // no custom size: no slot for monitor N
-};
 
 // The outcome's text, without its number.
 const char* OutcomeText(Outcome outcome);
@@ -62,7 +33,7 @@ bool OutcomeTakesNumber(Outcome outcome);
 std::string FormatOutcome(Outcome outcome, int number);
 
 // The outcome of a decision of the rules; its number is decision.rule.
-Outcome OutcomeOf(const RuleDecision& decision);
+Outcome OutcomeOf(const rules::RuleAnswer& answer);
 
 // What made pelnora decide a window that was hidden or untitled at its
 // create events (the rules' LateWindows); the log adds it to the outcome.
@@ -75,7 +46,7 @@ enum class LateCause {
 };
 const char* LateCauseText(LateCause cause);
 
-struct Decision {
+struct LogRecord {
     platform::WindowHandle window = 0;
     std::wstring title;
     std::wstring className;
@@ -89,7 +60,7 @@ struct Decision {
 };
 
 // One line of the log, CR LF included.
-std::string FormatDecisionLine(const platform::LocalTime& time, const Decision& decision);
+std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord& decision);
 // A text with its control characters escaped, in UTF-8 (a lone surrogate
 // becomes U+FFFD).
 std::string EscapeLogText(std::wstring_view text);
@@ -115,7 +86,7 @@ public:
     // already had this outcome (with this number) logged: a window that
     // keeps failing the same way is logged once. A buffer grown past
     // kMaxBufferBytes is written at once.
-    void Record(const Decision& decision);
+    void Record(const LogRecord& decision);
     // Writes the buffered lines. When the file would grow past
     // kMaxFileBytes it first becomes Path() + ".1" (replacing an older one)
     // and a new file starts. When writing fails the lines are dropped, the
@@ -133,11 +104,6 @@ public:
 
     static constexpr std::uint64_t kMaxFileBytes = 1u << 20;
     static constexpr std::size_t kMaxBufferBytes = 64u << 10;
-    // The memory of logged outcomes is pruned of windows that no longer
-    // exist once it has doubled since it was last pruned, as the handled
-    // list is: constant time per entry on average, and it stays below twice
-    // the outcomes of existing windows (or this).
-    static constexpr std::size_t kMinPruneSize = 16;
     static constexpr const char kHeader[] = "time\thandle\ttitle\tclass\texecutable\toutcome\r\n";
 
 private:
@@ -161,7 +127,9 @@ private:
     bool enabled_ = false;
     std::string buffer_;
     std::unordered_set<Seen, SeenHash> seen_;
-    std::size_t pruneAt_ = kMinPruneSize;
+    // The memory of logged outcomes drops windows that no longer exist, as
+    // the handled list does.
+    PruneWhenDoubled prune_;
     bool reported_ = false;
     std::optional<std::string> pendingError_;
 };

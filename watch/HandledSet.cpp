@@ -9,9 +9,7 @@ void HandledSet::DropVanished(platform::Desktop& desktop) {
 }
 
 void HandledSet::DropVanishedWhenGrown(platform::Desktop& desktop) {
-    if (handles_.size() < pruneAt_) return;
-    DropVanished(desktop);
-    pruneAt_ = std::max(kMinPruneSize, 2 * handles_.size());
+    prune_.Prune(handles_, [&](platform::WindowHandle h) { return !desktop.IsWindow(h); });
 }
 
 }  // namespace pelnora::watch

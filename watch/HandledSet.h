@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "common/PruneWhenDoubled.h"
 #include "platform/Desktop.h"
 
 namespace pelnora::watch {
@@ -16,23 +17,19 @@ public:
     void Remove(platform::WindowHandle h) { handles_.erase(h); }
     void Clear() {
         handles_.clear();
-        pruneAt_ = kMinPruneSize;
+        prune_.Reset();
     }
     std::size_t Count() const { return handles_.size(); }
 
     // Drops the windows that no longer exist: where the desktop delivers no
     // destroy events, this is what those events would have done.
     void DropVanished(platform::Desktop& desktop);
-    // The same, but only once the set has doubled since it was last pruned,
-    // so that each addition costs constant time on average and the set
-    // stays below twice the windows that still exist (or kMinPruneSize).
+    // The same, but only once the set has doubled (PruneWhenDoubled).
     void DropVanishedWhenGrown(platform::Desktop& desktop);
-
-    static constexpr std::size_t kMinPruneSize = 16;
 
 private:
     std::unordered_set<platform::WindowHandle> handles_;
-    std::size_t pruneAt_ = kMinPruneSize;
+    PruneWhenDoubled prune_;
 };
 
 }  // namespace pelnora::watch

@@ -19,19 +19,19 @@ int NumberOf(platform::Screen& screen, const MonitorInfo& monitor) {
 
 }  // namespace
 
-const MonitorInfo* ChosenMonitor(platform::Platform& p, const MonitorChoice& choice) {
+const MonitorInfo* ChosenMonitor(platform::Platform& p, const rules::MonitorChoice& choice) {
     switch (choice.kind) {
-        case MonitorChoice::Kind::Cursor: {
+        case rules::MonitorChoice::Kind::Cursor: {
             platform::Point cursor;
             if (!p.desktop.CursorPos(cursor)) return nullptr;
             return p.screen.MonitorFromPoint(cursor);
         }
-        case MonitorChoice::Kind::Primary: {
+        case rules::MonitorChoice::Kind::Primary: {
             const auto& list = p.screen.Monitors();
             const auto it = std::ranges::find_if(list, &MonitorInfo::primary);
             return it == list.end() ? nullptr : &*it;
         }
-        case MonitorChoice::Kind::Number:
+        case rules::MonitorChoice::Kind::Number:
             if (choice.number < 1 || choice.number > p.screen.MonitorCount()) return nullptr;
             return &p.screen.Monitor(choice.number - 1);
     }
@@ -45,12 +45,12 @@ Rect PlaceOnWorkArea(const Rect& window, const Rect& workArea) {
 }
 
 std::optional<MonitorMove> MoveOntoChosenMonitor(platform::Platform& p, platform::WindowHandle h,
-                                                 const MonitorChoice& choice) {
+                                                 const rules::MonitorChoice& choice) {
     const MonitorInfo* target = ChosenMonitor(p, choice);
     if (target == nullptr) {
         // Only a number can name a monitor that is not there: the pointer
         // lies on one, and there is a primary one.
-        if (choice.kind != MonitorChoice::Kind::Number) return std::nullopt;
+        if (choice.kind != rules::MonitorChoice::Kind::Number) return std::nullopt;
         return MonitorMove{Outcome::NoSuchMonitor, choice.number};
     }
     // Taken now: the window's lookup may enumerate the list afresh.

@@ -8,13 +8,13 @@
 
 #include "platform/Platform.h"
 #include "watch/DecisionLog.h"
-#include "watch/MonitorChoice.h"
+#include "rules/MonitorChoice.h"
 
 namespace pelnora::watch {
 
 // The entry of the screen's monitor list that the choice names now, or
 // nullptr: no monitor with that number, or the pointer's place unknown.
-const platform::MonitorInfo* ChosenMonitor(platform::Platform& p, const MonitorChoice& choice);
+const platform::MonitorInfo* ChosenMonitor(platform::Platform& p, const rules::MonitorChoice& choice);
 
 // A window's normal rectangle placed on a work area as the system places a
 // new window there: at the work area's top-left corner, the same size,
@@ -31,6 +31,6 @@ struct MonitorMove {
 // monitor when it lies on another one. Nothing happens, and nothing is
 // returned, when it lies there already or its rectangle cannot be read.
 std::optional<MonitorMove> MoveOntoChosenMonitor(platform::Platform& p, platform::WindowHandle h,
-                                                 const MonitorChoice& choice);
+                                                 const rules::MonitorChoice& choice);
 
 }  // namespace pelnora::watch

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "watch/MonitorSlots.h"
+#include "common/Utf8.h"
+#include "slots/MonitorSlots.h"
 #include "watch/TargetMonitor.h"
-#include "watch/Wildcard.h"
+#include "rules/Wildcard.h"
 #include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
 
@@ -14,26 +15,6 @@ using platform::WindowHandle;
 
 namespace {
 
-// The outcomes of windows that passed every check: the log names their
-// program, so that a user can write a rule for it.
-bool NamesProgram(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::MaximizeRequested:
-        case Outcome::MaximizeRequestedByRule:
-        case Outcome::MaximizeOnlyByRule:
-        case Outcome::MaximizeOnlyByDefault:
-        case Outcome::IgnoredByRule:
-        case Outcome::IgnoredByDefault:
-        case Outcome::NotAnswering:
-        case Outcome::Excluded:
-        case Outcome::MovedToMonitor:
-        case Outcome::NoSuchMonitor:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The checks whose failure says only that the window is not ready yet.
 bool MayBeReadyLater(const WindowCheck& failed) {
     return failed.failure == Outcome::Hidden || failed.failure == Outcome::Untitled;
@@ -41,31 +22,59 @@ bool MayBeReadyLater(const WindowCheck& failed) {
 
 }  // namespace
 
-Watcher::Watcher(platform::Platform& platform, const Switches& switches, const SlotTable& slots,
-                 const std::wstring& settingsFile, platform::AppendFiles& logFiles,
-                 platform::Timer& slotTimer, platform::TrayIcon& notices)
+Watcher::Watcher(platform::Platform& platform, const Switches& switches,
+                 const slots::SlotTable& slots, const settings::SettingsFile& settingsFile,
+                 platform::AppendFiles& logFiles, platform::Timer& slotTimer,
+                 platform::TrayIcon& notices)
     : memo_(platform.desktop),
       platform_{memo_, platform.screen, platform.system},
       switches_(switches),
       slots_(slots),
       slotTimer_(slotTimer),
       notices_(notices),
-      rules_(platform_, logFiles, settingsFile),
+      book_(settingsFile),
+      log_(logFiles, platform.desktop, LogFileBeside(settingsFile.Path())),
       elevation_(platform.system) {}
 
+void Watcher::Start() {
+    // Read once watching runs: a broken rule is told without holding it up.
+    RefreshRules();
+}
+
+void Watcher::Tick() noexcept {
+    // A failed duty reports nothing; the next tick starts afresh.
+    try {
+        // One file query per tick sees an edited settings file.
+        RefreshRules();
+        Tell(log_.Flush());
+        LateWindowsTick();
+        AlwaysModeTick();
+    } catch (...) {}
+}
+
+void Watcher::RefreshRules() {
+    const std::optional<std::string> error = book_.Refresh();
+    log_.SetEnabled(book_.Rules().log);
+    Tell(error);
+}
+
+void Watcher::Tell(const std::optional<std::string>& error) {
+    if (error) notices_.ShowNotice(Utf8ToWide(*error));
+}
+
 void Watcher::WindowDestroyed(WindowHandle m) {
-    rules_.Forget(m);
+    log_.Forget(m);
     handled_.Remove(m);
     late_.Drop(m);
 }
 
 void Watcher::Decide(WindowHandle h, LateCause cause) {
-    Decision decision;
+    LogRecord decision;
     decision.window = h;
     decision.late = cause;
     CheckSubject subject{platform_, h, handled_};
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
-        if (rules_.LateWindows() && MayBeReadyLater(*failed)) {
+        if (book_.Rules().lateWindows && MayBeReadyLater(*failed)) {
             // Still not ready: it goes on waiting, and was logged as such.
             if (cause != LateCause::None) return;
             late_.Wait(h, ticks_);
@@ -76,13 +85,13 @@ void Watcher::Decide(WindowHandle h, LateCause cause) {
     }
     // Decided once: a later title or show does not bring it back.
     late_.Drop(h);
-    const RuleDecision rule = rules_.Active() ? rules_.Decide(h, decision) : RuleDecision{};
+    const rules::RuleAnswer rule = book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
     Act(h, rule, decision);
 }
 
 void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
     if (!late_.Any()) return;
-    const platform::MemoDesktop::Decision decide(memo_);
+    const platform::MemoDesktop::Scope decide(memo_);
     WindowHandle h = m;
     LateCause cause = LateCause::None;
     if (event == platform::kEventObjectFocus) {
@@ -102,12 +111,12 @@ void Watcher::LateWindowsTick() {
     ++ticks_;
     if (!late_.Any()) return;
     // Switched off meanwhile: nothing waits any more.
-    if (!rules_.LateWindows() || switches_.stop) {
+    if (!book_.Rules().lateWindows || switches_.stop) {
         late_.Clear();
         return;
     }
     for (const WindowHandle h : late_.StillWaiting(ticks_)) {
-        const platform::MemoDesktop::Decision decide(memo_);
+        const platform::MemoDesktop::Scope decide(memo_);
         if (!platform_.desktop.IsWindow(h)) {
             late_.Drop(h);
             continue;
@@ -119,15 +128,29 @@ void Watcher::LateWindowsTick() {
 void Watcher::Restart() {
     late_.Clear();
     handled_.Clear();
-    rules_.ForgetAll();
+    log_.ForgetAll();
     DropSlotPending();
 }
 
-std::optional<std::string> Watcher::RefreshRules() { return rules_.Refresh(); }
+void Watcher::Describe(LogRecord& record) {
+    // A window that reached the rules has a class: empty texts are unread.
+    if (!record.className.empty()) return;
+    record.title = wintools::CleanWindowString(platform_.desktop.WholeWindowText(record.window));
+    record.className = wintools::CleanWindowString(platform_.desktop.ClassName(record.window));
+}
 
-void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) {
+rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record) {
+    Describe(record);
+    rules::LazyExecutableName exe([&] { return elevation_.ProgramPath(h); });
+    const rules::RuleAnswer answer =
+        rules::DecideByRules(book_.Rules(), record.title, record.className, exe);
+    if (exe.LookedUp()) record.exe = exe.Get();
+    return answer;
+}
+
+void Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& decision) {
     auto& desktop = platform_.desktop;
-    if (rule.action == RuleAction::Ignore) {
+    if (rule.action == rules::RuleAction::Ignore) {
         // Recorded like a handled window: not looked at again until watching
         // restarts, and its owner is left alone too.
         handled_.DropVanishedWhenGrown(desktop);
@@ -147,20 +170,20 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     // Posted before the maximize, so that the window maximizes there.
-    if (rule.monitor) {
-        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *rule.monitor))
+    if (rule.options.monitor) {
+        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *rule.options.monitor))
             Log(decision, moved->outcome, moved->number);
     }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     // Asked after the request is on its way, so it costs the maximize no
     // time. The request goes out whatever the answer: where Windows allows
     // it (pelnora itself run as administrator) it works.
-    const wintools::ChangeAnswer rights = elevation_.ForWindow(h);
-    decision.mayBeRefused = rights.rights == wintools::ChangeRights::MayBeRefused;
+    const watch::ChangeAnswer rights = elevation_.ForWindow(h);
+    decision.mayBeRefused = rights.rights == watch::ChangeRights::MayBeRefused;
     Log(decision, OutcomeOf(rule), rule.rule);
     if (decision.mayBeRefused) TellMayBeRefused(h, rights.program);
 
-    if (!switches_.change || rule.action == RuleAction::MaximizeOnly) return;
+    if (!switches_.change || rule.action == rules::RuleAction::MaximizeOnly) return;
     // The slot is that of the monitor of the maximized placement, so the
     // move waits until the window shows itself maximized.
     if (desktop.IsZoomed(h) && MayPostTo(h)) {
@@ -170,21 +193,16 @@ void Watcher::Act(WindowHandle h, const RuleDecision& rule, Decision& decision) 
     WaitForSlot(h);
 }
 
-void Watcher::Log(Decision& decision, Outcome outcome, int number) {
-    if (!rules_.Logging()) return;
+void Watcher::Log(LogRecord& decision, Outcome outcome, int number) {
+    if (!log_.Enabled()) return;
     // Texts not read on the way (no rule asked for them): read them now.
-    if (decision.className.empty()) {
-        const Decision texts = rules_.Describe(decision.window);
-        decision.title = texts.title;
-        decision.className = texts.className;
-    }
-    if (decision.exe.empty() && NamesProgram(outcome)) {
-        decision.exe =
-            ExecutableFileName(wintools::WholeExecutablePath(platform_, decision.window));
+    Describe(decision);
+    if (decision.exe.empty() && RowOf(outcome).namesProgram) {
+        decision.exe = rules::ExecutableFileName(elevation_.ProgramPath(decision.window));
     }
     decision.outcome = outcome;
     decision.number = number;
-    rules_.Record(decision);
+    log_.Record(decision);
 }
 
 bool Watcher::MayPostTo(WindowHandle h) {
@@ -192,14 +210,14 @@ bool Watcher::MayPostTo(WindowHandle h) {
 }
 
 void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
-    if (!rules_.Notices()) return;
+    if (!book_.Rules().notices) return;
     // Named by its file name; where even that cannot be read, by its title.
-    std::wstring name = ExecutableFileName(program);
+    std::wstring name = rules::ExecutableFileName(program);
     if (name.empty()) {
         name = L"「" + wintools::CleanWindowString(platform_.desktop.WindowText(h)) + L"」";
     }
     // Once per program, whatever the case its path is spelt in this time.
-    if (!told_.insert(FoldedText(name)).second) return;
+    if (!told_.insert(rules::FoldedText(name)).second) return;
     notices_.ShowNotice(name +
                         L" は管理者として実行されています。そのウィンドウを最大化するには、"
                         L"pelnora も管理者として実行する必要があります。ログオン時に管理者として"
@@ -208,13 +226,13 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
 
 void Watcher::MoveToSlot(WindowHandle h) {
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
-    const MonitorSlot slot = SlotOfMonitor(slots_, platform_.screen, index);
-    Decision decision;
+    const slots::MonitorSlot slot = slots::SlotOfMonitor(slots_, platform_.screen, index);
+    LogRecord decision;
     decision.window = h;
     // A monitor beyond the table's slots has no custom size; one whose
     // slot is another monitor's keeps the maximized placement, and says so.
     if (slot.slot < 0) {
-        if (slot.kind == MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
+        if (slot.kind == slots::MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
         return;
     }
     const platform::Bounds& b = slot.bounds;

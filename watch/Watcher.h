@@ -1,13 +1,13 @@
 // The watcher: what happens to the windows of other programs. It owns what
 // watching needs (the handled windows, the moves waiting for a maximized
-// window, the memo of window questions, the rules and the decision log) and
-// decides each window by walking the one table of checks (WindowChecks.h).
-// The main form's handlers hand their events and ticks to it.
+// window, the memo of window questions, the rules, the decision log and the
+// kept processes), decides each window by walking the one table of checks
+// (WindowChecks.h), and orders the 500 ms tick's duties. The main form's
+// handlers hand their events and ticks to it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <string>
@@ -17,28 +17,32 @@
 #include "platform/MemoDesktop.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
+#include "rules/Rules.h"
+#include "settings/SettingsFile.h"
+#include "slots/SlotTable.h"
 #include "watch/DecisionLog.h"
 #include "watch/HandledSet.h"
 #include "watch/LateWindows.h"
-#include "watch/SlotTable.h"
 #include "watch/Switches.h"
-#include "watch/WindowRules.h"
-#include "wintools/Elevation.h"
+#include "watch/Elevation.h"
 
 namespace pelnora::watch {
 
 class Watcher {
 public:
     // The switches and the slot table are read as they stand at each use;
-    // slotTimer ticks SlotTimerTick while a move waits; notices shows what
-    // the user should know (a program pelnora may not change). The decision
-    // log, when the rules switch it on, is written beside the settings file.
-    Watcher(platform::Platform& platform, const Switches& switches, const SlotTable& slots,
-            const std::wstring& settingsFile, platform::AppendFiles& logFiles,
+    // the rules come from the settings file, and the decision log, when
+    // they switch it on, is written beside it; slotTimer ticks SlotTimerTick
+    // while a move waits; notices shows what the user should know (a broken
+    // rule, a log that cannot be written, a program pelnora may not change).
+    Watcher(platform::Platform& platform, const Switches& switches, const slots::SlotTable& slots,
+            const settings::SettingsFile& settingsFile, platform::AppendFiles& logFiles,
             platform::Timer& slotTimer, platform::TrayIcon& notices);
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
+    // Watching begins: the rules are read (a broken one is told).
+    void Start();
     // A create event: m is the window that raised it, often a control.
     void WindowCreated(platform::WindowHandle m);
     // A destroy event: m itself leaves the handled windows, never its
@@ -48,26 +52,19 @@ public:
     // object inside it), or focus given to m: a window that waits is
     // decided again.
     void WindowChanged(std::uint32_t event, platform::WindowHandle m, bool itself);
-    // The 500 ms timer's look at the waiting windows, for a desktop that
-    // raises none of those events (Wine) or a program that raises them late.
-    void LateWindowsTick();
-    // The always mode's tick: the maximized foreground window back to its
-    // monitor's slot, while the custom size and the always mode are on.
-    void AlwaysModeTick();
+    // The 500 ms tick, its duties in order: the rules read again when the
+    // file has changed, the log's lines written, the waiting windows looked
+    // at, the always mode. Their errors are told; none leaves.
+    void Tick() noexcept;
     // Posts the waiting moves of the windows that show themselves maximized.
     void SlotTimerTick();
     // Watching stopped or resumed: every open window counts as new again.
     void Restart();
-
-    // Reads the rules again when the settings file has changed; the error
-    // of a broken file comes back once for its stamp.
-    [[nodiscard]] std::optional<std::string> RefreshRules();
     // Writes the log's buffered lines; a failure comes back once.
-    [[nodiscard]] std::optional<std::string> FlushLog() { return rules_.FlushLog(); }
-    // pelnora's own save of the settings file, which is then no change.
-    void OwnSave(const std::function<void()>& save) { rules_.OwnSave(save); }
+    [[nodiscard]] std::optional<std::string> FlushLog() { return log_.Flush(); }
 
-    const WindowRules& Rules() const { return rules_; }
+    const rules::RuleBook& Book() const { return book_; }
+    bool Logging() const { return log_.Enabled(); }
     // The windows that wait to be decided again (the rules' LateWindows).
     const LateWindows& Late() const { return late_; }
     HandledSet& Handled() { return handled_; }
@@ -89,13 +86,26 @@ private:
         int ticksLeft;
     };
 
+    // The tick's duties.
+    void RefreshRules();
+    void LateWindowsTick();
+    void AlwaysModeTick();
+    // Shows an error's text, or a notice, in a balloon: a box would hold up
+    // the ticks until the user clicks.
+    void Tell(const std::optional<std::string>& error);
+
     // The create step's decision about the top-level window h: the checks,
     // the rules, the action. cause says what brought a waiting window back.
     void Decide(platform::WindowHandle h, LateCause cause);
-    // What happens to a window that passed the checks, by the rules' decision.
-    void Act(platform::WindowHandle h, const RuleDecision& rule, Decision& decision);
+    // The rules' answer for a window that passed the checks; reads the
+    // title, class and, where a rule needs it, the program into `record`.
+    rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record);
+    // Fills the record's title and class unless they were read on the way.
+    void Describe(LogRecord& record);
+    // What happens to a window that passed the checks, by the rules' answer.
+    void Act(platform::WindowHandle h, const rules::RuleAnswer& rule, LogRecord& record);
     // Records the decision when the log is on.
-    void Log(Decision& decision, Outcome outcome, int number = 0);
+    void Log(LogRecord& record, Outcome outcome, int number = 0);
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);
@@ -110,14 +120,15 @@ private:
     platform::MemoDesktop memo_;
     platform::Platform platform_;
     const Switches& switches_;
-    const SlotTable& slots_;
+    const slots::SlotTable& slots_;
     platform::Timer& slotTimer_;
     platform::TrayIcon& notices_;
-    WindowRules rules_;
+    rules::RuleBook book_;
+    DecisionLog log_;
     HandledSet handled_;
     LateWindows late_;
     // Whether a window's program runs with higher rights, kept per process.
-    wintools::Elevation elevation_;
+    Elevation elevation_;
     // The programs told about in this session, by their case-folded name.
     std::unordered_set<std::wstring> told_;
     // The 500 ms timer's ticks so far: the clock of the waiting windows.

@@ -178,15 +178,6 @@ std::wstring WindowExecutablePath(Platform& p, WindowHandle h) {
     return path;
 }
 
-std::wstring WholeExecutablePath(Platform& p, WindowHandle h) {
-    const std::unique_ptr<platform::Process> process =
-        p.system.OpenProcess(p.system.WindowProcessId(h));
-    if (!process) return {};
-    std::wstring path = p.system.FullProcessImageName(*process).value_or(std::wstring{});
-    if (IsExistingFile(p.system, path)) path = ExpandToLongPath(p.system, path);
-    return path;
-}
-
 TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, std::wstring& title,
                               std::wstring& className) {
     if (const TargetCheck shape = CheckTargetWindowShape(p, h); shape != TargetCheck::Target) {

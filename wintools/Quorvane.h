@@ -65,10 +65,6 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, s
 // The executable path of the window's process as the identity step takes
 // it: in long form when the file exists on a ready drive.
 std::wstring WindowExecutablePath(Platform& p, WindowHandle h);
-// The same path however long (the identity step's reading is empty beyond
-// 260 characters), for the rules: QueryFullProcessImageNameW, in long form
-// when the file exists on a ready drive; empty when it cannot be read.
-std::wstring WholeExecutablePath(Platform& p, WindowHandle h);
 
 // Whether the window qualifies, for callers that use none of the texts: the
 // executable path, the dear part, is looked up only when a row of the

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "settings/XMLIniFiles.h"
-#include "watch/Rules.h"
+#include "rules/Rules.h"
 
 namespace pelnora {
 namespace {
@@ -39,7 +39,7 @@ void BM_ReadRules(benchmark::State& state) {
     const fs::path file = RulesFile(n);
     for (auto _ : state) {
         settings::TXMLIniFile ini(file.wstring());
-        const watch::RuleSet rules = watch::ReadRules(ini, n);
+        const rules::RuleSet rules = rules::ReadRules(ini, n);
         if (rules.rules.size() != n) state.SkipWithError("rules missing");
         benchmark::DoNotOptimize(rules.rules.data());
     }

@@ -96,7 +96,8 @@ struct World {
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    watch::SlotTable slots;
+    settings::SettingsFile noFile{f.system, L""};
+    slots::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     WindowHandle window = 0;
@@ -205,7 +206,7 @@ void BM_CreateHandler_NewWindowByRule(benchmark::State& state) {
 void BM_CreateHandler_NewWindowSlotOfItsMonitor(benchmark::State& state) {
     World world;
     world.slots.MIdentity[0] =
-        watch::MonitorIdentity{L"\\\\?\\DISPLAY#DEL4107#1#{x}", {0, 0, 1920, 1080}};
+        slots::MonitorIdentity{L"\\\\?\\DISPLAY#DEL4107#1#{x}", {0, 0, 1920, 1080}};
     world.f.desktop.Monitor(world.f.desktop.EnumMonitors()[0].id)->interfaceName =
         L"\\\\?\\DISPLAY#DEL4107#1#{x}";
     world.form.PPChange.SetChecked(true);

@@ -49,8 +49,12 @@ public:
                        std::shared_ptr<FakeSystem::Live> live)
         : system_(system), pid_(pid), live_(std::move(live)) {
         ++live_->processes;
+        live_->heldIds.insert(pid_);
     }
-    ~FakeLimitedProcess() override { --live_->processes; }
+    ~FakeLimitedProcess() override {
+        --live_->processes;
+        live_->heldIds.erase(live_->heldIds.find(pid_));
+    }
 
     std::uint64_t CreationTime() override { return system_.CreationTimeOf(pid_); }
     TokenIntegrity Integrity() override { return system_.TokenIntegrityOf(pid_); }
@@ -341,6 +345,16 @@ std::unique_ptr<Process> FakeSystem::OpenProcess(std::uint32_t pid) {
     return std::make_unique<FakeProcessHandle>(pid, live_);
 }
 
+void FakeSystem::AddProcess(std::uint32_t pid, FakeProcess process) {
+    const auto old = processes_.find(pid);
+    const bool same = old != processes_.end() && old->second.creationTime == process.creationTime;
+    if (live_->heldIds.contains(pid) && !same) {
+        throw std::logic_error("a new process under an id that a handle holds open");
+    }
+    if (process.creationTime == 0) process.creationTime = ++lastCreationTime_;
+    processes_[pid] = std::move(process);
+}
+
 LimitedOpen FakeSystem::OpenProcessLimited(std::uint32_t pid) {
     ++counts_.openProcessLimited;
     const FakeProcess* p = ProcessInfo(pid);
@@ -366,8 +380,19 @@ TokenIntegrity FakeSystem::TokenIntegrityOf(std::uint32_t pid) {
 std::optional<std::wstring> FakeSystem::FullImageNameOf(std::uint32_t pid) {
     ++counts_.fullImageName;
     const FakeProcess* p = ProcessInfo(pid);
-    if (p == nullptr || p->exited || p->fullImageName.empty()) return std::nullopt;
-    return p->fullImageName;
+    if (p == nullptr || p->exited) return std::nullopt;
+    if (!p->fullImageName.empty()) return p->fullImageName;
+    if (p->imagePath.empty()) return std::nullopt;
+    const std::wstring path = p->imagePath.substr(0, p->imagePath.find(L'\0'));
+    if (path.size() >= kLongPathChars) return std::nullopt;
+    for (const auto& [letter, drive] : drives_) {
+        const std::wstring& device = drive.deviceName;
+        if (!device.empty() && path.size() > device.size() && path[device.size()] == L'\\' &&
+            path.compare(0, device.size(), device) == 0) {
+            return std::wstring{letter, L':'} + path.substr(device.size());
+        }
+    }
+    return path;
 }
 
 std::optional<std::uint32_t> FakeSystem::OwnIntegrityLevel() {
@@ -384,22 +409,6 @@ std::optional<std::wstring> FakeSystem::ImageFileNameOf(std::uint32_t pid) {
     return p->imagePath.substr(0, p->imagePath.find(L'\0'));
 }
 
-std::optional<std::wstring> FakeSystem::FullProcessImageName(Process& process) {
-    ++counts_.fullProcessImageName;
-    const auto* handle = dynamic_cast<FakeProcessHandle*>(&process);
-    const FakeProcess* p = handle ? ProcessInfo(handle->Pid()) : nullptr;
-    if (p == nullptr || p->exited || p->imagePath.empty()) return std::nullopt;
-    const std::wstring path = p->imagePath.substr(0, p->imagePath.find(L'\0'));
-    if (path.size() >= kLongPathChars) return std::nullopt;
-    for (const auto& [letter, drive] : drives_) {
-        const std::wstring& device = drive.deviceName;
-        if (!device.empty() && path.size() > device.size() && path[device.size()] == L'\\' &&
-            path.compare(0, device.size(), device) == 0) {
-            return std::wstring{letter, L':'} + path.substr(device.size());
-        }
-    }
-    return path;
-}
 
 std::uint32_t FakeSystem::SystemDirectoryLength() {
     ++counts_.systemDirectory;

@@ -30,8 +30,9 @@ struct FakeProcess {
     // With the id it names the process; 0: AddProcess gives a fresh one, so
     // adding a process again under its id is the id used again.
     std::uint64_t creationTime = 0;
-    // What QueryFullProcessImageNameW gives (drive-letter form); empty: it
-    // fails.
+    // What QueryFullProcessImageNameW gives (drive-letter form); empty: the
+    // image path with its volume's drive letter where a present drive maps
+    // it, else as it stands.
     std::wstring fullImageName = {};
 };
 
@@ -41,7 +42,6 @@ struct SystemCounts {
     int systemDirectory = 0;  // both calls of the size-then-fill pair
     int loadLibrary = 0;
     int processImageFileName = 0;
-    int fullProcessImageName = 0;
     int logicalDrives = 0;
     int queryDosDevice = 0;
     int diskFreeSpace = 0;
@@ -78,11 +78,11 @@ public:
     void AddProcess(std::uint32_t pid, std::wstring imagePath) {
         AddProcess(pid, FakeProcess{std::move(imagePath)});
     }
-    void AddProcess(std::uint32_t pid, FakeProcess process) {
-        if (process.creationTime == 0) process.creationTime = ++lastCreationTime_;
-        processes_[pid] = std::move(process);
-    }
-    // The process is gone: its id names none.
+    // Windows gives no new process an id that a handle still holds open:
+    // adding one under such an id is a mistake of the test.
+    void AddProcess(std::uint32_t pid, FakeProcess process);
+    // The process is gone: its id names none (a handle that holds it keeps
+    // it from being used again).
     void RemoveProcess(std::uint32_t pid) { processes_.erase(pid); }
     // Pelnora's own level; medium until set, nothing when it cannot be read.
     void SetOwnIntegrityLevel(std::optional<std::uint32_t> level) { ownLevel_ = level; }
@@ -146,7 +146,6 @@ public:
     std::unique_ptr<Library> LoadLibraryFrom(const std::wstring& path) override;
     // The image path in drive-letter form (through the first drive whose
     // device name starts it), however long; nothing for an exited process.
-    std::optional<std::wstring> FullProcessImageName(Process& process) override;
     std::uint32_t LogicalDrives() override;
     std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;
@@ -172,6 +171,8 @@ public:
 
     struct Live {
         int processes = 0;
+        // The ids of the processes a limited handle holds open.
+        std::multiset<std::uint32_t> heldIds;
         int libraries = 0;
         int mutexes = 0;
         std::set<std::wstring> mutexNames;

@@ -129,10 +129,6 @@ std::unique_ptr<platform::Library> Win32System::LoadLibraryFrom(const std::wstri
     return std::make_unique<Win32Library>(module);
 }
 
-std::optional<std::wstring> Win32System::FullProcessImageName(platform::Process& process) {
-    return FullImageName(static_cast<Win32Process&>(process).get());
-}
-
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
 
 std::optional<std::wstring> Win32System::DosDeviceName(const std::wstring& driveName) {

@@ -12,7 +12,6 @@ public:
     std::uint32_t SystemDirectoryLength() override;
     std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;
     std::unique_ptr<platform::Library> LoadLibraryFrom(const std::wstring& path) override;
-    std::optional<std::wstring> FullProcessImageName(platform::Process& process) override;
     std::uint32_t LogicalDrives() override;
     std::optional<std::wstring> DosDeviceName(const std::wstring& driveName) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;

@@ -13,7 +13,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
-#include "watch/SlotTable.h"
+#include "slots/SlotTable.h"
 
 namespace pelnora::testing {
 
@@ -24,6 +24,7 @@ public:
                ("pelnora-" + name + "-" +
                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
         std::filesystem::create_directories(dir_);
+        settingsFile_ = std::make_unique<settings::SettingsFile>(f.system, File());
     }
     ~FormOnFile() {
         form_.reset();
@@ -35,6 +36,8 @@ public:
 
     std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
     std::wstring LogFile() const { return (dir_ / "pelnora.log").wstring(); }
+    // The one owner of the file, as start-up makes it for both forms.
+    settings::SettingsFile& Settings() { return *settingsFile_; }
 
     // The settings file holding these children of root, with a new stamp,
     // as the file system gives one at each write.
@@ -45,7 +48,8 @@ public:
     }
     // The form made and created from the file, as start-up does.
     ui::TmainForm& Start() {
-        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, File(), logFiles);
+        form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, *settingsFile_,
+                                                logFiles);
         form_->FormCreate();
         return *form_;
     }
@@ -59,11 +63,12 @@ public:
     platform::fake::FakePlatform f;
     platform::fake::FakeAppendFiles logFiles;
     FakeMainFormComponents parts;
-    watch::SlotTable slots;
+    slots::SlotTable slots;
 
 private:
     std::filesystem::path dir_;
     std::uint64_t stamp_ = 0;
+    std::unique_ptr<settings::SettingsFile> settingsFile_;
     std::unique_ptr<ui::TmainForm> form_;
 };
 

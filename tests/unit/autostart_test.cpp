@@ -10,10 +10,10 @@
 
 #include "common/Utf8.h"
 #include "platform/fake/FakeStartupEntries.h"
-#include "wintools/Autostart.h"
-#include "wintools/LogonTask.h"
+#include "app/Autostart.h"
+#include "app/LogonTask.h"
 
-namespace pelnora::wintools {
+namespace pelnora::app {
 namespace {
 
 using platform::EntryOutcome;
@@ -394,4 +394,4 @@ TEST(LogonTaskXml, TheNameHoldsTheUserSoThatUsersDoNotShareATask) {
 }
 
 }  // namespace
-}  // namespace pelnora::wintools
+}  // namespace pelnora::app

@@ -37,8 +37,8 @@ protected:
         return t;
     }
     WindowHandle Window() { return f.desktop.AddWindow({}); }
-    static Decision Make(WindowHandle h, Outcome outcome, int number = 0) {
-        return Decision{h, L"Title", L"Class", L"", outcome, number};
+    static LogRecord Make(WindowHandle h, Outcome outcome, int number = 0) {
+        return LogRecord{h, L"Title", L"Class", L"", outcome, number};
     }
     std::string Written() const { return files.Content(kLog).value_or("<none>"); }
     // The lines written, without the header.
@@ -110,7 +110,7 @@ TEST(DecisionLogFormat, ControlCharactersAreEscapedAndTextIsUtf8) {
 }
 
 TEST(DecisionLogFormat, EveryFieldIsEscaped) {
-    const Decision d{5, L"a\tb", L"c\nd", L"e\rf", Outcome::Untitled, 0};
+    const LogRecord d{5, L"a\tb", L"c\nd", L"e\rf", Outcome::Untitled, 0};
     EXPECT_EQ(FormatDecisionLine({2024, 1, 2, 3, 4, 5, 6}, d),
               "2024-01-02T03:04:05.006\t5\ta\\tb\tc\\nd\te\\rf\tleft alone: untitled\r\n");
 }
@@ -162,16 +162,16 @@ TEST(DecisionLogFormat, OutcomesOfTheMonitors) {
 }
 
 TEST(DecisionLogFormat, OutcomesOfTheRules) {
-    EXPECT_EQ(OutcomeOf(RuleDecision{}), Outcome::MaximizeRequested);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Maximize, 2, false}),
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{}), Outcome::MaximizeRequested);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Maximize, 2, false}),
               Outcome::MaximizeRequestedByRule);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 2, false}),
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::MaximizeOnly, 2, false}),
               Outcome::MaximizeOnlyByRule);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::MaximizeOnly, 0, true}),
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::MaximizeOnly, 0, true}),
               Outcome::MaximizeOnlyByDefault);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Ignore, 3, false}), Outcome::IgnoredByRule);
-    EXPECT_EQ(OutcomeOf(RuleDecision{RuleAction::Ignore, 0, true}), Outcome::IgnoredByDefault);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 3, false}), Outcome::IgnoredByRule);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 0, true}), Outcome::IgnoredByDefault);
 }
 
 TEST(DecisionLogFormat, LogFileLiesBesideTheSettingsFile) {
@@ -286,7 +286,7 @@ TEST_F(DecisionLogTest, MemoryOfVanishedWindowsIsPrunedOnceItHasDoubled) {
         f.desktop.DestroyWindow(gone);
         most = std::max(most, log.RememberedCount());
     }
-    EXPECT_LE(most, DecisionLog::kMinPruneSize + 1);
+    EXPECT_LE(most, PruneWhenDoubled::kMinSize + 1);
     // The window that still exists is still remembered.
     const std::size_t before = log.BufferedBytes();
     log.Record(Make(kept, Outcome::Hidden));
@@ -298,7 +298,7 @@ TEST_F(DecisionLogTest, MemoryOfVanishedWindowsIsPrunedOnceItHasDoubled) {
         live.push_back(Window());
         log.Record(Make(live.back(), Outcome::Untitled));
         EXPECT_LE(log.RememberedCount(),
-                  std::max(DecisionLog::kMinPruneSize, 2 * (live.size() + 1)) + 1);
+                  std::max(PruneWhenDoubled::kMinSize, 2 * (live.size() + 1)) + 1);
     }
     (void)log.Flush();
 }

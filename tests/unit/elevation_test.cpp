@@ -1,15 +1,16 @@
 // Whether pelnora can change a process's windows: its integrity level
-// against pelnora's own, what cannot be read, and the answers kept per
-// process id and creation time.
+// against pelnora's own, what cannot be read, and the processes kept open
+// with their answers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/fake/FakePlatform.h"
-#include "wintools/Elevation.h"
+#include "watch/Elevation.h"
 
-namespace pelnora::wintools {
+namespace pelnora::watch {
 namespace {
 
 using platform::kIntegrityHigh;
@@ -70,9 +71,14 @@ TEST(Elevation, AHigherLevelOrAnUnreadableTokenMayBeRefused) {
         FakePlatform f;
         f.system.SetOwnIntegrityLevel(row.own);
         if (row.process) f.system.AddProcess(kPid, *row.process);
-        Elevation elevation(f.system);
-        EXPECT_EQ(elevation.ForProcess(kPid).rights, row.expected);
-        EXPECT_EQ(f.system.LiveProcesses(), 0);  // every handle closed
+        {
+            Elevation elevation(f.system);
+            EXPECT_EQ(elevation.ForProcess(kPid).rights, row.expected);
+            // What opened stays open, kept.
+            const bool opened = row.process && !row.process->limitedRefused;
+            EXPECT_EQ(f.system.LiveProcesses(), opened ? 1 : 0);
+        }
+        EXPECT_EQ(f.system.LiveProcesses(), 0);  // every handle closed with it
     }
 }
 
@@ -87,10 +93,12 @@ TEST(Elevation, AWindowIsAskedByItsProcessAndAGoneWindowCanBeChanged) {
     EXPECT_EQ(elevation.ForWindow(0xDEAD0).rights, ChangeRights::CanChange);
     EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
 
-    // The process ended while its window is still listed: the kept answer
-    // is not given for a process that no longer opens.
+    // The process ended while its window is still listed: the handle pelnora
+    // holds names it still, so the kept answer stands and nothing is asked.
     f.system.RemoveProcess(kPid);
-    EXPECT_EQ(elevation.ForWindow(h).rights, ChangeRights::CanChange);
+    f.system.ResetCounts();
+    EXPECT_EQ(elevation.ForWindow(h).rights, ChangeRights::MayBeRefused);
+    EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
 }
 
 TEST(Elevation, AProgramThatMayRefuseIsNamedByItsFullPath) {
@@ -139,47 +147,68 @@ protected:
 TEST_F(ElevationKept, TheTokenIsReadOncePerProcessAndOwnLevelOnce) {
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     EXPECT_EQ(TokenReads(), 1);
-    // The same process (same id, same creation time): kept, even though
-    // its level is not read again.
+    // The same process, held open: kept, even though its level is not read
+    // again, and asked nothing (no open, no creation time, no close).
     f.system.ProcessInfo(kPid)->integrityLevel = kIntegrityLow;
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
-    EXPECT_EQ(f.system.Counts().openProcessLimited, 1);
-    EXPECT_EQ(f.system.Counts().creationTime, 1);
+    EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
+    EXPECT_EQ(f.system.Counts().creationTime, 0);
     EXPECT_EQ(TokenReads(), 0);
     EXPECT_EQ(f.system.Counts().ownIntegrity, 0);
 }
 
 TEST_F(ElevationKept, AnIdUsedAgainByANewProcessIsReadAgain) {
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
-    f.system.AddProcess(kPid, At(kIntegrityMedium));  // new creation time
+    // While pelnora holds it, the id names no other process.
+    EXPECT_THROW(f.system.AddProcess(kPid, At(kIntegrityMedium)), std::logic_error);
+    // Once pushed out by newer ones, its handle is closed and the id may
+    // come again.
+    const auto bound = static_cast<std::uint32_t>(Elevation::kKeptProcesses);
+    for (std::uint32_t pid = 100; pid < 100 + bound; ++pid) {
+        f.system.AddProcess(pid, FakeProcess{});
+        elevation.ForProcess(pid);
+    }
+    f.system.RemoveProcess(kPid);
+    f.system.AddProcess(kPid, At(kIntegrityMedium));
+    TokenReads();
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::CanChange);
-    EXPECT_EQ(TokenReads(), 2);
+    EXPECT_EQ(TokenReads(), 1);
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::CanChange);
     EXPECT_EQ(TokenReads(), 0);
 }
 
-TEST_F(ElevationKept, WhatWasNotReadIsNotKept) {
+TEST_F(ElevationKept, WhatOpenedIsKeptAndWhatDidNotIsAskedAgain) {
     struct Row {
         const char* name;
         FakeProcess process;
-        bool creationTimeUnreadable;
         int tokenReads;  // for two questions
     };
     const Row rows[] = {
-        {"exited between open and token", HighWith(&FakeProcess::exited), false, 2},
-        {"process refused", HighWith(&FakeProcess::limitedRefused), false, 0},
-        {"creation time unreadable", At(kIntegrityHigh), true, 2},
+        {"exited between open and token", HighWith(&FakeProcess::exited), 1},
+        {"process refused", HighWith(&FakeProcess::limitedRefused), 0},
+        {"creation time unreadable: not needed", At(kIntegrityHigh), 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::uint32_t pid = 7000 + static_cast<std::uint32_t>(&row - rows);
         Elevation fresh(f.system);
-        f.system.AddProcess(kPid, row.process);
-        if (row.creationTimeUnreadable) f.system.ProcessInfo(kPid)->creationTime = 0;
+        f.system.AddProcess(pid, row.process);
+        f.system.ProcessInfo(pid)->creationTime = 0;
         TokenReads();
-        const ChangeRights first = fresh.ForProcess(kPid).rights;
-        EXPECT_EQ(fresh.ForProcess(kPid).rights, first);
+        const ChangeRights first = fresh.ForProcess(pid).rights;
+        EXPECT_EQ(fresh.ForProcess(pid).rights, first);
         EXPECT_EQ(TokenReads(), row.tokenReads);
     }
+}
+
+TEST_F(ElevationKept, TheRulesPathAndTheAnswerShareOneOpen) {
+    f.system.ProcessInfo(kPid)->fullImageName = L"C:\\Tools\\admin.exe";
+    const auto h = f.desktop.AddWindow({.processId = kPid});
+    TokenReads();
+    EXPECT_EQ(elevation.ProgramPath(h), L"C:\\Tools\\admin.exe");
+    EXPECT_EQ(elevation.ForWindow(h).program, L"C:\\Tools\\admin.exe");
+    EXPECT_EQ(f.system.Counts().openProcessLimited, 1);
+    EXPECT_EQ(f.system.Counts().fullImageName, 1);
 }
 
 TEST_F(ElevationKept, AtMostTheBoundIsKeptAndTheOldestGoesFirst) {
@@ -196,4 +225,4 @@ TEST_F(ElevationKept, AtMostTheBoundIsKeptAndTheOldestGoesFirst) {
 }
 
 }  // namespace
-}  // namespace pelnora::wintools
+}  // namespace pelnora::watch

@@ -139,9 +139,6 @@ public:
         return Step(), real_.OpenProcess(pid);
     }
     std::uint32_t SystemDirectoryLength() override { return Step(), real_.SystemDirectoryLength(); }
-    std::optional<std::wstring> FullProcessImageName(platform::Process& process) override {
-        return Step(), real_.FullProcessImageName(process);
-    }
     std::optional<std::wstring> SystemDirectory(std::uint32_t chars) override {
         return Step(), real_.SystemDirectory(chars);
     }
@@ -210,8 +207,8 @@ struct World {
           system(f.system, f.desktop),
           screen(desktop),
           platform{desktop, screen, system},
-          form(platform, parts.Refs(), slots, L""),
-          editor(platform, editorWindow, slots, L"") {
+          form(platform, parts.Refs(), slots, noFile),
+          editor(platform, editorWindow, slots, noFile) {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
@@ -254,13 +251,15 @@ struct World {
     // smallest set that is pruned at all.
     bool ListHolds(const std::deque<WindowHandle>& open, std::size_t openAtOnce) {
         const watch::HandledSet& handled = form.Watcher.Handled();
-        if (handled.Count() > std::max(watch::HandledSet::kMinPruneSize, 2 * openAtOnce)) {
+        if (handled.Count() > std::max(PruneWhenDoubled::kMinSize, 2 * openAtOnce)) {
             return false;
         }
         return std::ranges::all_of(open, [&](WindowHandle h) { return handled.Contains(h); });
     }
+    // Nothing left open but the processes the watcher keeps on purpose.
     void ExpectNothingLeftOpen() {
-        EXPECT_EQ(f.system.LiveProcesses(), 0);
+        EXPECT_LE(f.system.LiveProcesses(),
+                  static_cast<int>(watch::Elevation::kKeptProcesses));
         EXPECT_EQ(f.system.LiveLibraries(), 0);
         EXPECT_EQ(f.system.ErrorMode(), 0u);
     }
@@ -273,7 +272,8 @@ struct World {
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    watch::SlotTable slots;
+    settings::SettingsFile noFile{system, L""};
+    slots::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
 };

@@ -10,7 +10,7 @@
 #include "common/Utf8.h"
 #include "ui/MaxConfig.h"
 #include "unit/FormOnFile.h"
-#include "watch/Rules.h"
+#include "rules/Rules.h"
 
 namespace pelnora {
 namespace {
@@ -168,7 +168,7 @@ TEST_F(MainFormRulesTest, LongTitlesAndLongPathsReachTheRulesAndTheLogWhole) {
         const WindowHandle h = AddWindow(row.window);
         f.desktop.Fire(kEventObjectCreate, h);
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
-        if (!form.Watcher.Rules().Logging()) continue;
+        if (!form.Watcher.Logging()) continue;
         form.TimerTimer();  // flushes
         const std::string log = logFiles.Content(LogFile()).value_or("");
         const std::string title = WideToUtf8Lossy(f.desktop.Window(h)->title);
@@ -213,7 +213,7 @@ TEST_F(MainFormRulesTest, TheExecutableIsLookedUpOnlyWhenARuleCouldMatchByIt) {
         const WindowHandle h = AddWindow({.className = L"Notepad", .processId = kNotepadPid});
         f.system.ResetCounts();
         f.desktop.Fire(kEventObjectCreate, h);
-        EXPECT_EQ(f.system.Counts().openProcess, row.lookUps);
+        EXPECT_EQ(f.system.Counts().fullImageName, row.lookUps);
         EXPECT_TRUE(f.desktop.IsZoomed(h));
     }
 }
@@ -307,28 +307,28 @@ TEST_F(MainFormRulesTest, PelnorasOwnSavesKeepTheRulesAndAreNoChange) {
         Rule("<Class>X</Class><Action>Maximize</Action>") + "</Rules>";
     WriteSettings(rules);
     f.system.UseRealFileStamps(true);  // the saves change the real file's stamp
-    const watch::RuleSet before = watch::LoadRulesFile(File());
+    const rules::RuleSet before = rules::LoadRulesFile(File());
     ui::TmainForm& form = Start();
     testing::FakeEditorWindow editorWindow;
-    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, File());
+    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, Settings());
     form.AttachEditor(&editor);
-    ASSERT_EQ(form.Watcher.Rules().Loads(), 1);
+    ASSERT_EQ(form.Watcher.Book().Loads(), 1);
 
     bool canClose = true;
     editor.FormCloseQuery(canClose);
     form.FormCloseQuery(canClose);
     form.TimerTimer();
-    EXPECT_EQ(watch::LoadRulesFile(File()), before);
+    EXPECT_EQ(rules::LoadRulesFile(File()), before);
     // The file was written twice in pelnora's own layout, but neither save
     // counts as an edit: the rules are not read again.
-    EXPECT_EQ(form.Watcher.Rules().Loads(), 1);
+    EXPECT_EQ(form.Watcher.Book().Loads(), 1);
     EXPECT_TRUE(parts.TrayIcon.notices.empty());
 
     // An edit of the user's is.
     WriteSettings(rules + "<!-- edited -->");
     form.TimerTimer();
     form.TimerTimer();
-    EXPECT_EQ(form.Watcher.Rules().Loads(), 2);
+    EXPECT_EQ(form.Watcher.Book().Loads(), 2);
 }
 
 TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileItIsOff) {

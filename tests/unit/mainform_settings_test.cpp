@@ -49,7 +49,7 @@ protected:
     }
 
     platform::fake::FakePlatform f;
-    watch::SlotTable slots;
+    slots::SlotTable slots;
 
 private:
     fs::path dir_;
@@ -63,7 +63,8 @@ std::string TrayFile(const std::string& content) {
 
 TEST_F(MainFormSettingsTest, FirstStartWithoutAFileWatchesWithBothSwitchesOff) {
     testing::FakeMainFormComponents parts;
-    ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+    settings::SettingsFile settingsFile(f.system, File().wstring());
+    ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
 
     form.FormCreate();
 
@@ -100,7 +101,8 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
         SCOPED_TRACE(row.name);
         {
             testing::FakeMainFormComponents parts;
-            ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+            settings::SettingsFile settingsFile(f.system, File().wstring());
+            ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
             form.FormCreate();
             form.PPChange.SetChecked(row.change);
             form.PPAlways.SetChecked(row.always);
@@ -111,7 +113,8 @@ TEST_F(MainFormSettingsTest, SwitchesSavedByTheCloseQueryComeBackButStopNever) {
             form.FormDestroy();
         }
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+        settings::SettingsFile settingsFile(f.system, File().wstring());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
         form.FormCreate();
         EXPECT_EQ(form.PPChange.Checked(), row.change);
         EXPECT_EQ(form.PPAlways.Checked(), row.always);
@@ -142,7 +145,8 @@ TEST_F(MainFormSettingsTest, CreationWithABrokenFileRaisesAndLeavesNoWatching) {
         SCOPED_TRACE(row.name);
         WriteFile(row.text);
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+        settings::SettingsFile settingsFile(f.system, File().wstring());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
 
         EXPECT_THROW(form.FormCreate(), std::exception);
 
@@ -162,7 +166,8 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
         WriteFile(row.text);
         {
             testing::FakeMainFormComponents parts;
-            ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+            settings::SettingsFile settingsFile(f.system, File().wstring());
+            ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
             form.PPChange.SetChecked(true);
             bool canClose = true;
             if (row.breaksWriting) {
@@ -174,7 +179,8 @@ TEST_F(MainFormSettingsTest, CloseQueryOnABrokenFileRaisesOrRepairsIt) {
             form.FormCloseQuery(canClose);
         }
         testing::FakeMainFormComponents parts;
-        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+        settings::SettingsFile settingsFile(f.system, File().wstring());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
         form.FormCreate();
         EXPECT_TRUE(form.PPChange.Checked());
         EXPECT_FALSE(form.PPAlways.Checked());
@@ -205,7 +211,8 @@ TEST_F(MainFormSettingsTest, ExitOverAFileThatCannotBeSavedShowsTheErrorOnceAndE
         const std::string before = fs::is_regular_file(File()) ? ReadFile() : "";
         testing::FakeMainFormComponents parts;
         testing::FakeErrorBox errors;
-        ui::TmainForm form(f.platform, parts.Refs(), slots, File().wstring());
+        settings::SettingsFile settingsFile(f.system, File().wstring());
+        ui::TmainForm form(f.platform, parts.Refs(), slots, settingsFile);
         form.PPChange.SetChecked(true);
         // As the window host closes: the close query inside the error box's
         // handler; the window goes when the query agrees, whatever it raised.

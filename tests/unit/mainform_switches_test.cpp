@@ -16,11 +16,13 @@ class MainFormSwitchesTest : public ::testing::Test {
 protected:
     // The switches are only read and written by the creation handler and the
     // close query, which no test here runs.
-    MainFormSwitchesTest() : form(f.platform, parts.Refs(), slots, L"") {}
+    MainFormSwitchesTest() : form(f.platform, parts.Refs(), slots, noFile) {}
 
     platform::fake::FakePlatform f;
     testing::FakeMainFormComponents parts;
-    watch::SlotTable slots;
+    // No test here loads or saves the settings file.
+    settings::SettingsFile noFile{f.system, L""};
+    slots::SlotTable slots;
     ui::TmainForm form;
 };
 
@@ -112,7 +114,7 @@ private:
 TEST_F(MainFormSwitchesTest, ConfigShowsTheEditorWithTheTrayIconDisabled) {
     f.desktop.AddMonitor({0, 0, 1280, 800}, {0, 0, 1280, 760});
     TrayWatchingEditorWindow editorWindow(parts.TrayIcon);
-    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, L"");
+    ui::TMaxConfigForm editor(f.platform, editorWindow, slots, noFile);
     form.AttachEditor(&editor);
 
     form.PPConfigClick();

@@ -111,7 +111,8 @@ struct Editor {
     // the error box as the window host shows it.
     void Create(const fs::path& settingsFile) {
         window = std::make_unique<DesktopEditorWindow>(f.desktop);
-        form = std::make_unique<Form>(f.platform, *window, table, settingsFile.wstring());
+        file = std::make_unique<settings::SettingsFile>(f.system, settingsFile.wstring());
+        form = std::make_unique<Form>(f.platform, *window, table, *file);
         ui::RunHandler(errors, [&] { form->FormCreate(); });
     }
     // The tray menu's opening: the modal showing with the user's actions.
@@ -131,8 +132,9 @@ struct Editor {
 
     platform::fake::FakePlatform f;
     testing::FakeErrorBox errors;
-    watch::SlotTable table;
+    slots::SlotTable table;
     std::unique_ptr<DesktopEditorWindow> window;
+    std::unique_ptr<settings::SettingsFile> file;
     std::unique_ptr<Form> form;
 };
 
@@ -723,7 +725,7 @@ TEST_F(MaxConfigTest, AnUnreadableMonitorOfASlotIsReportedAfterTheTableAndTheFon
     EXPECT_TRUE(e.window->menuFontFace);
     EXPECT_FALSE(e.form->Initial(1));
     EXPECT_EQ(e.SlotOf(1).left, 2000);
-    EXPECT_EQ(e.table.MIdentity[0], (watch::MonitorIdentity{L"x", {}}));
+    EXPECT_EQ(e.table.MIdentity[0], (slots::MonitorIdentity{L"x", {}}));
     EXPECT_FALSE(e.table.MIdentity[1].has_value());
 }
 

@@ -53,9 +53,9 @@ TEST(MemoDesktopTest, KeepsAnswersForOneDecisionAndForgetsAChangedWindow) {
 
     desktop.ResetCounts();
     {
-        const platform::MemoDesktop::Decision outer(memo);
+        const platform::MemoDesktop::Scope outer(memo);
         {
-            const platform::MemoDesktop::Decision inner(memo);
+            const platform::MemoDesktop::Scope inner(memo);
             EXPECT_EQ(memo.WindowText(h), L"Editor");
             EXPECT_FALSE(memo.IsZoomed(h));
         }
@@ -114,7 +114,7 @@ TEST(MemoDesktopTest, StateReadOffTheStyleAnswersAsTheSystemDoes) {
             SCOPED_TRACE(gone ? "gone" : "there");
             if (gone) desktop.DestroyWindow(h);
             platform::MemoDesktop memo(desktop);
-            const platform::MemoDesktop::Decision decide(memo);
+            const platform::MemoDesktop::Scope decide(memo);
             memo.WindowText(h);
             EXPECT_EQ(memo.IsVisible(h), desktop.IsVisible(h));
             EXPECT_EQ(memo.IsEnabled(h), desktop.IsEnabled(h));
@@ -130,7 +130,7 @@ TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
     std::vector<WindowHandle> windows;
     for (int i = 0; i < 100; ++i) windows.push_back(desktop.AddWindow({}));
     platform::MemoDesktop memo(desktop);
-    const platform::MemoDesktop::Decision decide(memo);
+    const platform::MemoDesktop::Scope decide(memo);
     // The decision's own window first, then a walk over many others, as
     // the pruning of the handled-window list does.
     memo.IsZoomed(windows[0]);
@@ -148,7 +148,7 @@ TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
 class MainFormAsksOnceTest : public ::testing::Test {
 protected:
     MainFormAsksOnceTest()
-        : form(platform, parts.Refs(), slots, L""), editor(platform, editorWindow, slots, L"") {
+        : form(platform, parts.Refs(), slots, noFile), editor(platform, editorWindow, slots, noFile) {
         desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         form.AttachEditor(&editor);
         form.Hook.InstallWinEventHook();
@@ -166,7 +166,9 @@ protected:
     platform::Platform platform{desktop, screen, system};
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
-    watch::SlotTable slots;
+    // No test here loads or saves the settings file.
+    settings::SettingsFile noFile{system, L""};
+    slots::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
 };

@@ -6,10 +6,10 @@
 
 #include "common/Utf8.h"
 #include "settings_support.h"
-#include "watch/MonitorChoice.h"
-#include "watch/Rules.h"
+#include "rules/MonitorChoice.h"
+#include "rules/Rules.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 namespace {
 
 using settings::testing::HasText;
@@ -59,12 +59,12 @@ TEST_F(MonitorRulesFileTest, ReadsTheRulesMonitorAndEachRulesOwn) {
         "<Rule><Exe>a.exe</Exe><Action>Maximize</Action><Monitor>2</Monitor></Rule>"
         "<Rule><Exe>b.exe</Exe><Monitor>primary</Monitor><Action>MaximizeOnly</Action></Rule>"
         "<Rule><Exe>c.exe</Exe><Action>Maximize</Action></Rule>");
-    EXPECT_EQ(rules.defaultMonitor, MonitorChoice{Kind::Cursor});
+    EXPECT_EQ(rules.defaults.monitor, MonitorChoice{Kind::Cursor});
     ASSERT_EQ(rules.rules.size(), 3u);
-    EXPECT_EQ(rules.rules[0].monitor, (MonitorChoice{Kind::Number, 2}));
-    EXPECT_EQ(rules.rules[1].monitor, MonitorChoice{Kind::Primary});
+    EXPECT_EQ(rules.rules[0].options.monitor, (MonitorChoice{Kind::Number, 2}));
+    EXPECT_EQ(rules.rules[1].options.monitor, MonitorChoice{Kind::Primary});
     EXPECT_EQ(rules.rules[1].action, RuleAction::MaximizeOnly);
-    EXPECT_EQ(rules.rules[2].monitor, std::nullopt);
+    EXPECT_EQ(rules.rules[2].options.monitor, std::nullopt);
     EXPECT_FALSE(rules.defaultAction.has_value());
 
     // A Monitor alone is enough for the rules to have a say.
@@ -121,7 +121,7 @@ TEST(DecideByRules, TheMatchingRulesMonitorElseTheRulesMonitor) {
     const MonitorChoice second{Kind::Number, 2};
     Rule named;
     named.title = L"Named";
-    named.monitor = second;
+    named.options.monitor = second;
     Rule plain;
     plain.title = L"Plain";
     plain.action = RuleAction::MaximizeOnly;
@@ -130,45 +130,45 @@ TEST(DecideByRules, TheMatchingRulesMonitorElseTheRulesMonitor) {
         std::optional<MonitorChoice> defaultMonitor;
         std::optional<RuleAction> defaultAction;
         const wchar_t* title;
-        RuleDecision decision;
+        RuleAnswer decision;
     };
     const Row rows[] = {
         {"a rule's Monitor over the default",
          cursor,
          std::nullopt,
          L"Named",
-         {RuleAction::Maximize, 1, false, second}},
+         {RuleAction::Maximize, 1, false, {second}}},
         {"a rule's Monitor without a default",
          std::nullopt,
          std::nullopt,
          L"Named",
-         {RuleAction::Maximize, 1, false, second}},
+         {RuleAction::Maximize, 1, false, {second}}},
         {"a rule without one takes the default",
          cursor,
          std::nullopt,
          L"Plain",
-         {RuleAction::MaximizeOnly, 2, false, cursor}},
+         {RuleAction::MaximizeOnly, 2, false, {cursor}}},
         {"no rule matches: the default",
          cursor,
          std::nullopt,
          L"Other",
-         {RuleAction::Maximize, 0, false, cursor}},
+         {RuleAction::Maximize, 0, false, {cursor}}},
         {"no rule matches, with a Default action",
          cursor,
          RuleAction::Ignore,
          L"Other",
-         {RuleAction::Ignore, 0, true, cursor}},
+         {RuleAction::Ignore, 0, true, {cursor}}},
         {"no Monitor at all",
          std::nullopt,
          std::nullopt,
          L"Plain",
-         {RuleAction::MaximizeOnly, 2, false, std::nullopt}},
+         {RuleAction::MaximizeOnly, 2, false, {std::nullopt}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RuleSet rules;
         rules.rules = {named, plain};
-        rules.defaultMonitor = row.defaultMonitor;
+        rules.defaults.monitor = row.defaultMonitor;
         rules.defaultAction = row.defaultAction;
         LazyExecutableName exe([] { return std::wstring(L"C:\\x.exe"); });
         EXPECT_EQ(DecideByRules(rules, row.title, L"Class", exe), row.decision);
@@ -176,4 +176,4 @@ TEST(DecideByRules, TheMatchingRulesMonitorElseTheRulesMonitor) {
 }
 
 }  // namespace
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

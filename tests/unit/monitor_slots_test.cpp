@@ -13,8 +13,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/main.h"
 #include "unit/UiFakes.h"
-#include "watch/MonitorIdentity.h"
-#include "watch/MonitorSlots.h"
+#include "slots/MonitorIdentity.h"
+#include "slots/MonitorSlots.h"
 
 namespace pelnora {
 namespace {
@@ -22,8 +22,8 @@ namespace {
 using platform::Bounds;
 using platform::MonitorInfo;
 using platform::Rect;
-using watch::MonitorIdentity;
-using watch::MonitorSlot;
+using slots::MonitorIdentity;
+using slots::MonitorSlot;
 using Kind = MonitorSlot::Kind;
 
 // Interface names as Windows gives them: the model, then the connection.
@@ -110,11 +110,11 @@ TEST(MatchIdentities, EachStoredMonitorIsFoundAgainOrNotAtAll) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(watch::MatchIdentities(row.present, row.stored), row.owners);
+        EXPECT_EQ(slots::MatchIdentities(row.present, row.stored), row.owners);
     }
-    EXPECT_EQ(watch::ModelOf(kDellA), L"DEL4107");
-    EXPECT_EQ(watch::ModelOf(L"odd"), L"");
-    EXPECT_EQ(watch::ModelOf(L""), L"");
+    EXPECT_EQ(slots::ModelOf(kDellA), L"DEL4107");
+    EXPECT_EQ(slots::ModelOf(L"odd"), L"");
+    EXPECT_EQ(slots::ModelOf(L""), L"");
 }
 
 // Three monitors on the fake desktop and a table of three slots, each on
@@ -146,25 +146,25 @@ protected:
         f.screen.Invalidate();
         std::vector<std::pair<Kind, int>> slots;
         for (int i = 0; i < f.screen.MonitorCount(); ++i) {
-            const MonitorSlot s = watch::SlotOfMonitor(table, f.screen, i);
+            const MonitorSlot s = slots::SlotOfMonitor(table, f.screen, i);
             slots.emplace_back(s.kind, s.slot);
         }
         return slots;
     }
 
     platform::fake::FakePlatform f;
-    watch::SlotTable table;
+    slots::SlotTable table;
     platform::MonitorId a = 0, b = 0, c = 0;
 };
 
 TEST_F(MonitorSlotsTest, WithoutIdentitiesEveryMonitorUsesTheSlotOfItsPosition) {
     using V = std::vector<std::pair<Kind, int>>;
     EXPECT_EQ(Slots(), (V{{Kind::Position, 0}, {Kind::Position, 1}, {Kind::Position, 2}}));
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{100, 10, 500, 400}));
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{100, 10, 500, 400}));
     // An empty slot and a position beyond the table have none.
     table.MWidth[1] = 0;
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 10).kind, Kind::None);
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 10).kind, Kind::None);
     // Reordered, each slot of a position lies on another monitor: none, so
     // that no window is sent onto a monitor it was not on.
     table.MWidth[1] = 500;
@@ -178,7 +178,7 @@ TEST_F(MonitorSlotsTest, StoredSlotsFollowTheirMonitorsWhenTheListIsReordered) {
     EXPECT_EQ(Slots(), (V{{Kind::Own, 0}, {Kind::Own, 1}, {Kind::Own, 2}}));
     f.desktop.ReorderMonitors({c, a, b});
     EXPECT_EQ(Slots(), (V{{Kind::Own, 2}, {Kind::Own, 0}, {Kind::Own, 1}}));
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{3940, 10, 500, 400}));
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 0).bounds, (Bounds{3940, 10, 500, 400}));
 }
 
 TEST_F(MonitorSlotsTest, ADisconnectedMonitorKeepsItsSlotUntilItReturns) {
@@ -194,24 +194,24 @@ TEST_F(MonitorSlotsTest, ADisconnectedMonitorKeepsItsSlotUntilItReturns) {
     f.desktop.RemoveMonitor(fresh);
     a = f.desktop.AddMonitor(kLeft, kLeft, kDellA);
     EXPECT_EQ(Slots(), (V{{Kind::Own, 1}, {Kind::Own, 2}, {Kind::Own, 0}}));
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 2).bounds, (Bounds{100, 10, 500, 400}));
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 2).bounds, (Bounds{100, 10, 500, 400}));
 }
 
 TEST_F(MonitorSlotsTest, AStoredSlotMovesWithItsMonitorOnTheDesktop) {
     StoreIdentities();
     f.desktop.Monitor(b)->bounds = f.desktop.Monitor(b)->workArea = {-1920, -200, 0, 880};
     f.screen.Invalidate();
-    const MonitorSlot s = watch::SlotOfMonitor(table, f.screen, 1);
+    const MonitorSlot s = slots::SlotOfMonitor(table, f.screen, 1);
     EXPECT_EQ(s.kind, Kind::Own);
     EXPECT_EQ(s.bounds, (Bounds{2020 - 3840, 10 - 200, 500, 400}));
     // Edited by hand off its monitor: not set, as a slot of a position.
     table.MLeft[1] = 100;
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
     // Moved beyond the coordinate range: not set either, never wrapped round.
     table.MLeft[1] = std::numeric_limits<std::int32_t>::min() + 100;
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 1).kind, Kind::None);
     // The editor still stores into it.
-    EXPECT_EQ(watch::SlotToStore(table, f.screen, 1), 1);
+    EXPECT_EQ(slots::SlotToStore(table, f.screen, 1), 1);
 }
 
 TEST_F(MonitorSlotsTest, TheEditorStoresIntoTheMonitorsOwnSlotElseOneNobodyUses) {
@@ -250,22 +250,22 @@ TEST_F(MonitorSlotsTest, TheEditorStoresIntoTheMonitorsOwnSlotElseOneNobodyUses)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        watch::SlotTable t;
+        slots::SlotTable t;
         for (std::size_t i = 0; i < row.identities.size(); ++i) t.MIdentity[i] = row.identities[i];
         for (std::size_t i = 0; i < 10; ++i) {
             t.FInit[i] = i < row.following.size() ? row.following[i] : true;
             t.MWidth[i] = t.MHeight[i] = 100;
         }
-        EXPECT_EQ(watch::SlotToStore(t, f.screen, row.index), row.slot);
+        EXPECT_EQ(slots::SlotToStore(t, f.screen, row.index), row.slot);
     }
 }
 
 TEST_F(MonitorSlotsTest, StoringMakesTheSlotTheMonitorsAndDropsItsOlderCopies) {
     table.MIdentity[4] = MonitorIdentity{kDellB, kRight};
     table.MIdentity[6] = MonitorIdentity{kDellB, kRight};
-    watch::StoreSlot(table, f.screen, 1, 1, {2000, 20, 800, 600});
+    slots::StoreSlot(table, f.screen, 1, 1, {2000, 20, 800, 600});
     EXPECT_FALSE(table.FInit[1]);
-    EXPECT_EQ(watch::SlotOfMonitor(table, f.screen, 1).bounds, (Bounds{2000, 20, 800, 600}));
+    EXPECT_EQ(slots::SlotOfMonitor(table, f.screen, 1).bounds, (Bounds{2000, 20, 800, 600}));
     EXPECT_EQ(table.MIdentity[1], (MonitorIdentity{kDellB, kRight}));
     EXPECT_FALSE(table.MIdentity[4].has_value());
     EXPECT_FALSE(table.MIdentity[6].has_value());
@@ -274,7 +274,8 @@ TEST_F(MonitorSlotsTest, StoringMakesTheSlotTheMonitorsAndDropsItsOlderCopies) {
 TEST_F(MonitorSlotsTest, TheWatcherMovesToTheMonitorsOwnSlotAndSaysWhichOne) {
     StoreIdentities();
     testing::FakeMainFormComponents parts;
-    ui::TmainForm form(f.platform, parts.Refs(), table, L"");
+    settings::SettingsFile noFile(f.system, L"");
+    ui::TmainForm form(f.platform, parts.Refs(), table, noFile);
     form.Hook.InstallWinEventHook();
     form.PPChange.SetChecked(true);
     f.desktop.ReorderMonitors({c, a, b});

@@ -9,10 +9,10 @@
 #include "platform/fake/FakePlatform.h"
 #include "common/Utf8.h"
 #include "settings_support.h"
-#include "watch/Rules.h"
+#include "rules/Rules.h"
 #include "wintools/Quorvane.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 namespace {
 
 using settings::testing::HasText;
@@ -272,7 +272,7 @@ struct Window {
     const wchar_t* exePath;
 };
 
-RuleDecision Decide(const RuleSet& rules, const Window& w) {
+RuleAnswer Decide(const RuleSet& rules, const Window& w) {
     LazyExecutableName exe([&] { return std::wstring(w.exePath); });
     return DecideByRules(rules, w.title, w.className, exe);
 }
@@ -286,7 +286,7 @@ TEST(DecideByRules, Table) {
     });
     struct Row {
         Window window;
-        RuleDecision decision;
+        RuleAnswer decision;
     };
     const Row rows[] = {
         {{L"Untitled - Notepad", L"Notepad", L"C:\\Windows\\NOTEPAD.EXE"},
@@ -316,13 +316,13 @@ TEST(DecideByRules, Table) {
 
 TEST(DecideByRules, NoMatchFallsToTheDefaultThenToTheUsualBehaviour) {
     const Window w{L"Calculator", L"CalcFrame", L"C:\\Windows\\calc.exe"};
-    EXPECT_EQ(Decide(RuleSet{}, w), (RuleDecision{RuleAction::Maximize, 0, false}));
+    EXPECT_EQ(Decide(RuleSet{}, w), (RuleAnswer{RuleAction::Maximize, 0, false}));
     const RuleSet other =
         Set({MakeRule(L"notepad.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
-    EXPECT_EQ(Decide(other, w), (RuleDecision{RuleAction::Maximize, 0, false}));
+    EXPECT_EQ(Decide(other, w), (RuleAnswer{RuleAction::Maximize, 0, false}));
     RuleSet withDefault = other;
     withDefault.defaultAction = RuleAction::MaximizeOnly;
-    EXPECT_EQ(Decide(withDefault, w), (RuleDecision{RuleAction::MaximizeOnly, 0, true}));
+    EXPECT_EQ(Decide(withDefault, w), (RuleAnswer{RuleAction::MaximizeOnly, 0, true}));
 }
 
 TEST(DecideByRules, DefaultIgnoreMakesAnAllowList) {
@@ -335,7 +335,7 @@ TEST(DecideByRules, DefaultIgnoreMakesAnAllowList) {
     };
     struct Row {
         Window window;
-        RuleDecision decision;
+        RuleAnswer decision;
     };
     const Row rows[] = {
         {{L"a", L"Notepad", L"C:\\Windows\\notepad.exe"}, {RuleAction::Maximize, 1, false}},
@@ -353,9 +353,9 @@ TEST(DecideByRules, DefaultIgnoreMakesAnAllowList) {
 TEST(DecideByRules, EmptyExePatternMatchesAnExecutableThatCannotBeTold) {
     const RuleSet rules = Set({MakeRule(L"", std::nullopt, std::nullopt, RuleAction::Ignore)});
     EXPECT_EQ(Decide(rules, {L"Admin tool", L"X", L""}),
-              (RuleDecision{RuleAction::Ignore, 1, false}));
+              (RuleAnswer{RuleAction::Ignore, 1, false}));
     EXPECT_EQ(Decide(rules, {L"Editor", L"X", L"C:\\e.exe"}),
-              (RuleDecision{RuleAction::Maximize, 0, false}));
+              (RuleAnswer{RuleAction::Maximize, 0, false}));
 }
 
 // The look-up through the fake system, counted by its OpenProcess calls.
@@ -368,11 +368,11 @@ protected:
             {.title = L"Doc - Editor", .className = L"EditorFrame", .processId = 7});
     }
 
-    RuleDecision Decide(const RuleSet& rules, LazyExecutableName* out = nullptr) {
+    RuleAnswer Decide(const RuleSet& rules, LazyExecutableName* out = nullptr) {
         f.system.ResetCounts();
         LazyExecutableName exe(
             [this] { return wintools::GetWindowProcessImagePath(f.system, window); });
-        const RuleDecision decision = DecideByRules(rules, L"Doc - Editor", L"EditorFrame", exe);
+        const RuleAnswer decision = DecideByRules(rules, L"Doc - Editor", L"EditorFrame", exe);
         lookups = f.system.Counts().openProcess;
         if (out != nullptr) *out = std::move(exe);
         return decision;
@@ -388,7 +388,7 @@ TEST_F(LazyLookupTest, NoLookUpUnlessARuleNamingAnExecutableCouldStillMatch) {
         const char* name;
         RuleSet rules;
         int lookups;
-        RuleDecision decision;
+        RuleAnswer decision;
     };
     const Rule byClass =
         MakeRule(std::nullopt, L"EditorFrame", std::nullopt, RuleAction::MaximizeOnly);
@@ -441,7 +441,7 @@ TEST(LazyExecutableName, KnownPathNeedsNoLookUp) {
     EXPECT_EQ(exe.Get(), L"Editor.EXE");
     const RuleSet rules =
         Set({MakeRule(L"editor.exe", std::nullopt, std::nullopt, RuleAction::Ignore)});
-    EXPECT_EQ(DecideByRules(rules, L"t", L"c", exe), (RuleDecision{RuleAction::Ignore, 1, false}));
+    EXPECT_EQ(DecideByRules(rules, L"t", L"c", exe), (RuleAnswer{RuleAction::Ignore, 1, false}));
 }
 
 // --- The rule book --------------------------------------------------------
@@ -450,7 +450,8 @@ class RuleBookTest : public SettingsFileTest {
 protected:
     void SetUp() override {
         SettingsFileTest::SetUp();
-        book = std::make_unique<RuleBook>(f.system, FileName());
+        file = std::make_unique<settings::SettingsFile>(f.system, FileName());
+        book = std::make_unique<RuleBook>(*file);
     }
     // Writes the file's rules and gives it a new stamp.
     void Edit(const std::string& rules) {
@@ -465,7 +466,17 @@ protected:
         return errors;
     }
 
+    // pelnora's own save of the switches, as the main form's close makes it.
+    void SaveSwitches(bool change) {
+        settings::TXMLIniFile ini(FileName());
+        ini.OpenNode(L"/Tray", true);
+        ini.WriteBool(L"Change", change);
+        ini.CloseNode();
+        file->Save(ini);
+    }
+
     platform::fake::FakePlatform f;
+    std::unique_ptr<settings::SettingsFile> file;
     std::unique_ptr<RuleBook> book;
     std::uint64_t stamp = 1000;
 };
@@ -563,46 +574,52 @@ TEST_F(RuleBookTest, NoRulesAtStartWhenTheFirstReadFails) {
 }
 
 TEST_F(RuleBookTest, OwnSavesCauseNoReload) {
+    f.system.UseRealFileStamps(true);  // the saves change the real file's stamp
     Edit(kIgnoreA);
     ASSERT_FALSE(book->Refresh());
-    book->OwnSave([&] {
-        settings::TXMLIniFile ini(FileName());
-        ini.OpenNode(L"/Tray", true);
-        ini.WriteBool(L"Change", true);
-        ini.UpdateFile();
-        f.system.SetFileStamp(FileName(), ++stamp);
-    });
+    // Two in a row between ticks, as the editor's and then Exit's.
+    SaveSwitches(true);
+    SaveSwitches(false);
     EXPECT_TRUE(RefreshTimes(3).empty());
     EXPECT_EQ(book->Loads(), 1);
-    // The save kept the rules.
+    // The saves kept the rules.
     EXPECT_EQ(LoadRulesFile(FileName()), book->Rules());
 }
 
 TEST_F(RuleBookTest, AnEditNotYetSeenIsReadAfterAnOwnSave) {
+    f.system.UseRealFileStamps(true);
     Edit(kIgnoreA);
     ASSERT_FALSE(book->Refresh());
     Edit(kIgnoreB);  // between two ticks
-    book->OwnSave([&] { f.system.SetFileStamp(FileName(), ++stamp); });
+    SaveSwitches(true);
     EXPECT_TRUE(RefreshTimes(2).empty());
     EXPECT_EQ(book->Loads(), 2);
     EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
 }
 
 TEST_F(RuleBookTest, AFailedOwnSaveRecordsNothing) {
+    f.system.UseRealFileStamps(true);
     Edit(kIgnoreA);
     ASSERT_FALSE(book->Refresh());
-    EXPECT_THROW(book->OwnSave([&] {
-        f.system.SetFileStamp(FileName(), ++stamp);
-        throw settings::EFileError("Cannot write the settings file");
-    }),
-                 settings::EFileError);
-    EXPECT_TRUE(RefreshTimes(2).empty());
-    EXPECT_EQ(book->Loads(), 2);
+    settings::TXMLIniFile ini(FileName());
+    ini.OpenNode(L"/Tray", true);
+    ini.WriteBool(L"Change", true);
+    ini.CloseNode();
+    // Something else now stands where the file was: the save fails, and
+    // what changed is not pelnora's.
+    std::filesystem::remove(FileName());
+    std::filesystem::create_directory(FileName());
+    EXPECT_THROW(file->Save(ini), settings::ESettingsError);
+    // The change is seen: no settings file, no rules.
+    RefreshTimes(2);
+    EXPECT_EQ(book->Rules(), RuleSet{});
+    std::filesystem::remove(FileName());
 }
 
 TEST_F(RuleBookTest, LoaderCanBeReplaced) {
     int calls = 0;
-    RuleBook custom(f.system, L"C:\\settings\\pelnora.xml", [&](const std::wstring& name) {
+    const settings::SettingsFile customFile(f.system, L"C:\\settings\\pelnora.xml");
+    RuleBook custom(customFile, [&](const std::wstring& name) {
         ++calls;
         EXPECT_EQ(name, L"C:\\settings\\pelnora.xml");
         return RuleSet{{}, RuleAction::Ignore, true};
@@ -615,4 +632,4 @@ TEST_F(RuleBookTest, LoaderCanBeReplaced) {
 }
 
 }  // namespace
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

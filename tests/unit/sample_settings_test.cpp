@@ -17,7 +17,7 @@
 #include "ui/main.h"
 #include "unit/UiFakes.h"
 #include "unit/settings_support.h"
-#include "watch/Rules.h"
+#include "rules/Rules.h"
 
 namespace pelnora {
 namespace {
@@ -43,8 +43,8 @@ struct StartedState {
     bool alwaysEnabled = false;
     bool rulesActive = false;
     bool logging = false;
-    std::array<bool, watch::SlotTable::kSlotCount> init{};
-    std::array<std::int32_t, watch::SlotTable::kSlotCount> left{}, top{}, width{}, height{};
+    std::array<bool, slots::SlotTable::kSlotCount> init{};
+    std::array<std::int32_t, slots::SlotTable::kSlotCount> left{}, top{}, width{}, height{};
     std::vector<std::wstring> errors;
     friend bool operator==(const StartedState&, const StartedState&) = default;
 };
@@ -58,10 +58,10 @@ void PrintTo(const StartedState& s, std::ostream* os) {
 
 // The two forms made and created as start-up does, on one settings file.
 struct Started {
-    explicit Started(const std::wstring& file) {
+    explicit Started(const std::wstring& file) : settingsFile(f.system, file) {
         f.system.UseRealFileStamps(true);
-        main = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, file);
-        editor = std::make_unique<ui::TMaxConfigForm>(f.platform, editorWindow, slots, file);
+        main = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, settingsFile);
+        editor = std::make_unique<ui::TMaxConfigForm>(f.platform, editorWindow, slots, settingsFile);
         main->AttachEditor(editor.get());
         ui::RunHandler(errors, [&] { main->FormCreate(); });
         ui::RunHandler(errors, [&] { editor->FormCreate(); });
@@ -72,8 +72,8 @@ struct Started {
         s.change = main->PPChange.Checked();
         s.always = main->PPAlways.Checked();
         s.alwaysEnabled = main->PPAlways.Enabled();
-        s.rulesActive = main->Watcher.Rules().Active();
-        s.logging = main->Watcher.Rules().Logging();
+        s.rulesActive = main->Watcher.Book().Rules().Active();
+        s.logging = main->Watcher.Logging();
         s.init = slots.FInit;
         s.left = slots.MLeft;
         s.top = slots.MTop;
@@ -97,7 +97,8 @@ struct Started {
     testing::FakeMainFormComponents parts;
     testing::FakeErrorBox errors;
     testing::FakeEditorWindow editorWindow;
-    watch::SlotTable slots;
+    slots::SlotTable slots;
+    settings::SettingsFile settingsFile;
     std::unique_ptr<ui::TmainForm> main;
     std::unique_ptr<ui::TMaxConfigForm> editor;
 };
@@ -148,8 +149,8 @@ TEST_F(SampleSettingsTest, LoadsWithNoErrorAndStartsAsWithoutAFile) {
         EXPECT_EQ(started.State(), withoutFile);
         // The rules were read, and there are none: no Rules element at all
         // would give the same state without this.
-        EXPECT_EQ(started.main->Watcher.Rules().Loads(), 1);
-        EXPECT_EQ(watch::LoadRulesFile(FileName()), watch::RuleSet{});
+        EXPECT_EQ(started.main->Watcher.Book().Loads(), 1);
+        EXPECT_EQ(rules::LoadRulesFile(FileName()), rules::RuleSet{});
         // Starting writes nothing: not the file, and no log beside it.
         EXPECT_EQ(FileBytes(), row.bytes);
         EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"pelnora.xml"});
@@ -172,7 +173,7 @@ TEST_F(SampleSettingsTest, PelnorasSavesAtExitKeepTheExamples) {
     // And the saved file starts pelnora again with no error and no rules.
     const Started again(FileName());
     EXPECT_TRUE(again.errors.messages.empty() && again.parts.TrayIcon.notices.empty());
-    EXPECT_FALSE(again.main->Watcher.Rules().Active());
+    EXPECT_FALSE(again.main->Watcher.Book().Rules().Active());
 }
 
 TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
@@ -188,9 +189,9 @@ TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
 
         const Started started(FileName());
         EXPECT_TRUE(started.errors.messages.empty() && started.parts.TrayIcon.notices.empty());
-        EXPECT_TRUE(started.main->Watcher.Rules().Active());
-        EXPECT_FALSE(started.main->Watcher.Rules().Logging());
-        EXPECT_FALSE(watch::LoadRulesFile(FileName()).rules.empty());
+        EXPECT_TRUE(started.main->Watcher.Book().Rules().Active());
+        EXPECT_FALSE(started.main->Watcher.Logging());
+        EXPECT_FALSE(rules::LoadRulesFile(FileName()).rules.empty());
     }
 }
 

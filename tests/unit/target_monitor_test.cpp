@@ -337,7 +337,7 @@ TEST(TargetMonitor, TheLogNamesTheSlotAMoveUsesAndAMonitorWithoutOne) {
     auto& f = d.f;
     // Slot 1 (index 0) was stored for monitor 2, now listed second.
     d.SetSlots({{{2000, 30, 900, 700}, {10, 20, 800, 600}}});
-    d.slots.MIdentity[0] = watch::MonitorIdentity{L"", kBounds2};
+    d.slots.MIdentity[0] = slots::MonitorIdentity{L"", kBounds2};
     d.Start("", true);
     const WindowHandle on2 = f.desktop.AddWindow({.title = L"Two", .rect = {2000, 100, 2640, 580}});
     f.desktop.Fire(kEventObjectCreate, on2);

@@ -35,7 +35,7 @@ constexpr std::uint32_t kEventObjectFocus = 0x8005;
 class WatcherTest : public ::testing::Test {
 protected:
     WatcherTest()
-        : form(f.platform, parts.Refs(), slots, L""), editor(f.platform, editorWindow, slots, L"") {
+        : form(f.platform, parts.Refs(), slots, noFile), editor(f.platform, editorWindow, slots, noFile) {
         monitor0 = f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         monitor1 = f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
         form.AttachEditor(&editor);
@@ -70,7 +70,8 @@ protected:
     testing::FakeMainFormComponents parts;
     testing::FakeEditorWindow editorWindow;
     // No test here loads or saves the settings file.
-    watch::SlotTable slots;
+    settings::SettingsFile noFile{f.system, L""};
+    slots::SlotTable slots;
     ui::TmainForm form;
     ui::TMaxConfigForm editor;
     platform::MonitorId monitor0 = 0;
@@ -226,7 +227,7 @@ TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
         f.desktop.DestroyWindow(gone);
         longest = std::max(longest, form.Watcher.Handled().Count());
     }
-    EXPECT_LE(longest, watch::HandledSet::kMinPruneSize);
+    EXPECT_LE(longest, PruneWhenDoubled::kMinSize);
     // The open ones stay handled.
     for (const WindowHandle h : kept) EXPECT_TRUE(form.Watcher.Handled().Contains(h));
 }

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "watch/Wildcard.h"
+#include "rules/Wildcard.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 namespace {
 
 TEST(WildcardMatch, Table) {
@@ -161,4 +161,4 @@ TEST(FoldedText, IsOneKeyForTextsEqualIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

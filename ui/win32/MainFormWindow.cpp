@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "common/ScopeExit.h"
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/win32/CommandIds.h"
@@ -28,7 +27,7 @@ constexpr int kClientHeight = 195;
 }  // namespace
 
 MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
-                               const watch::SlotTable& slots, std::wstring settingsFile)
+                               const slots::SlotTable& slots, settings::SettingsFile& settingsFile)
     : platform_(platform), taskbarCreated_(::RegisterWindowMessageW(L"TaskbarCreated")) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
@@ -43,7 +42,7 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
         std::make_unique<WindowTimer>(hwnd, kSlotTimerId, watch::Watcher::kSlotTimerIntervalMs);
     form_ = std::make_unique<ui::TmainForm>(
         platform_, ui::MainFormComponents{*tray_, *timer_, *slotTimer_, *this}, slots,
-        std::move(settingsFile));
+        settingsFile);
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }
 
@@ -80,8 +79,7 @@ LRESULT MainFormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             } else if (wParam == kSlotTimerId) {
                 // Part of the create step, whose errors are dropped: a box per
                 // window would bury the desktop.
-                SilentErrorBox silent;
-                if (form_) ui::RunHandler(silent, [this] { form_->SlotTimerTimer(); });
+                if (form_) form_->SlotTimerTimer();
             } else if (wParam == kTrayRetryTimerId && tray_) {
                 tray_->OnRetryTimer();
             }
@@ -154,12 +152,8 @@ void MainFormWindow::OpenMenu() {
 }
 
 void MainFormWindow::Tick() {
-    // While an error box of an earlier tick is open, its loop delivers more
-    // ticks; they would stack box upon box.
-    if (ticking_ || !form_ || !timer_ || !timer_->Enabled()) return;
-    ticking_ = true;
-    const ScopeExit done([this] { ticking_ = false; });
-    ui::RunHandler(errorBox_, [this] { form_->TimerTimer(); });
+    // The tick tells its errors in balloons; nothing leaves it.
+    if (form_ && timer_ && timer_->Enabled()) form_->TimerTimer();
 }
 
 void MainFormWindow::QueryEndSession() {

@@ -26,8 +26,8 @@ public:
     // runs the form's creation handler; an error there is shown in the error
     // box and the program goes on. Throws std::runtime_error when the window
     // or the menu cannot be made.
-    MainFormWindow(platform::Platform& platform, HINSTANCE instance, const watch::SlotTable& slots,
-                   std::wstring settingsFile);
+    MainFormWindow(platform::Platform& platform, HINSTANCE instance, const slots::SlotTable& slots,
+                   settings::SettingsFile& settingsFile);
     // Runs FormDestroy (removes the hook), stops the timers, removes the tray
     // icon and destroys the window.
     ~MainFormWindow() override;
@@ -61,7 +61,6 @@ private:
     std::unique_ptr<WindowTimer> timer_;
     std::unique_ptr<WindowTimer> slotTimer_;
     std::unique_ptr<ui::TmainForm> form_;
-    bool ticking_ = false;
 };
 
 }  // namespace pelnora::win32

@@ -5,9 +5,9 @@
 namespace pelnora::win32 {
 
 MaxConfigFormWindow::MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                                         platform::ErrorBox& errorBox, watch::SlotTable& table,
-                                         std::wstring settingsFile, HWND owner)
-    : window_(instance, errorBox, owner), form_(platform, window_, table, std::move(settingsFile)) {
+                                         platform::ErrorBox& errorBox, slots::SlotTable& table,
+                                         settings::SettingsFile& settingsFile, HWND owner)
+    : window_(instance, errorBox, owner), form_(platform, window_, table, settingsFile) {
     window_.AttachForm(&form_);
     ui::RunHandler(errorBox, [this] { form_.FormCreate(); });
 }

@@ -19,8 +19,8 @@ public:
     // Throws std::runtime_error when the window cannot be created; a load
     // error of the form is shown in the error box and the form still lives.
     MaxConfigFormWindow(platform::Platform& platform, HINSTANCE instance,
-                        platform::ErrorBox& errorBox, watch::SlotTable& table,
-                        std::wstring settingsFile, HWND owner = nullptr);
+                        platform::ErrorBox& errorBox, slots::SlotTable& table,
+                        settings::SettingsFile& settingsFile, HWND owner = nullptr);
     ~MaxConfigFormWindow();
     MaxConfigFormWindow(const MaxConfigFormWindow&) = delete;
     MaxConfigFormWindow& operator=(const MaxConfigFormWindow&) = delete;

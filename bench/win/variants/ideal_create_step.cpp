@@ -9,7 +9,7 @@
 namespace pelnora::watch {
 
 void Watcher::WindowCreated(platform::WindowHandle m) {
-    const platform::MemoDesktop::Decision decide(memo_);
+    const platform::MemoDesktop::Scope decide(memo_);
     auto& desktop = platform_.desktop;
     const platform::WindowHandle h = wintools::FindTopLevelWindow(platform_, m);
     if (desktop.IsZoomed(h)) return;

@@ -20,8 +20,8 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Token.h"
 #include "support/E2e.h"
-#include "wintools/Autostart.h"
-#include "wintools/LogonTask.h"
+#include "app/Autostart.h"
+#include "app/LogonTask.h"
 
 namespace pelnora::e2e {
 namespace {
@@ -82,7 +82,7 @@ SwitchRun RunPelnora(const std::wstring& args) {
 std::optional<std::wstring> RunValue() {
     wchar_t data[2048] = {};
     DWORD bytes = sizeof data;
-    const LSTATUS error = RegGetValueW(HKEY_CURRENT_USER, kRunKey, wintools::kRunValueName,
+    const LSTATUS error = RegGetValueW(HKEY_CURRENT_USER, kRunKey, app::kRunValueName,
                                        RRF_RT_REG_SZ, nullptr, data, &bytes);
     if (error != ERROR_SUCCESS) return std::nullopt;
     return std::wstring(data);
@@ -140,7 +140,7 @@ protected:
         EXPECT_TRUE(running->GetProcess().Running());
         EXPECT_TRUE(IsWindow(running->MainWindow()));
     }
-    std::wstring TaskName() const { return wintools::LogonTaskName(win32::CurrentUserSid()); }
+    std::wstring TaskName() const { return app::LogonTaskName(win32::CurrentUserSid()); }
 
     std::unique_ptr<Pelnora> running;
 };

@@ -15,14 +15,14 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32System.h"
 #include "support/E2e.h"
-#include "wintools/Elevation.h"
+#include "watch/Elevation.h"
 
 namespace pelnora::e2e {
 namespace {
 
 using platform::TokenIntegrity;
-using wintools::ChangeRights;
-using wintools::Elevation;
+using watch::ChangeRights;
+using watch::Elevation;
 
 bool IsMandatoryLevel(std::uint32_t level) {
     return level >= platform::kIntegrityLow && level <= platform::kIntegritySystem;

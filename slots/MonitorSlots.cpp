@@ -1,10 +1,10 @@
-#include "watch/MonitorSlots.h"
+#include "slots/MonitorSlots.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 using platform::Bounds;
 
@@ -118,4 +118,4 @@ void StoreSlot(SlotTable& table, platform::Screen& screen, int slot, int index,
     table.MIdentity[i] = identity;
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

@@ -1,8 +1,8 @@
-#include "watch/SlotTable.h"
+#include "slots/SlotTable.h"
 
 #include <algorithm>
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool SlotTable::Reaches(platform::Screen& screen, int monitorIndex, int slot,
     return Overlaps(bounds, screen.Monitor(monitorIndex).workArea);
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

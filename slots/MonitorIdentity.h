@@ -14,7 +14,7 @@
 
 #include "platform/Desktop.h"
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 struct MonitorIdentity {
     std::wstring interfaceName;  // empty when the system gave none
@@ -45,4 +45,4 @@ std::wstring_view ModelOf(std::wstring_view interfaceName);
 std::vector<int> MatchIdentities(const std::vector<platform::MonitorInfo>& monitors,
                                  std::span<const std::optional<MonitorIdentity>> stored);
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

@@ -1,9 +1,9 @@
-#include "wintools/Autostart.h"
+#include "app/Autostart.h"
 
 #include "common/Ascii.h"
-#include "wintools/LogonTask.h"
+#include "app/LogonTask.h"
 
-namespace pelnora::wintools {
+namespace pelnora::app {
 
 namespace {
 
@@ -110,4 +110,4 @@ AutostartResult RunAutostartSwitch(StartupEntries& entries, const AutostartSwitc
     return {kAutostartUsage, kUsage};
 }
 
-}  // namespace pelnora::wintools
+}  // namespace pelnora::app

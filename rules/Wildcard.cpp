@@ -1,9 +1,9 @@
-#include "watch/Wildcard.h"
+#include "rules/Wildcard.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::wstring FoldedText(std::wstring_view text) {
     return folded;
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

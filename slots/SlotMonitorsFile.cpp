@@ -1,10 +1,10 @@
-#include "watch/SlotMonitorsFile.h"
+#include "slots/SlotMonitorsFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 namespace {
 
@@ -69,4 +69,4 @@ void WriteSlotMonitors(settings::TXMLIniFile& ini, const SlotTable& table) {
     ini.CloseNode();
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

@@ -1,8 +1,8 @@
-#include "wintools/LogonTask.h"
+#include "app/LogonTask.h"
 
 #include "settings/TextForms.h"
 
-namespace pelnora::wintools {
+namespace pelnora::app {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::wstring LogonTaskXml(const std::wstring& executablePath, const std::wstring
     return xml;
 }
 
-}  // namespace pelnora::wintools
+}  // namespace pelnora::app

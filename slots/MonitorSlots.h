@@ -9,9 +9,9 @@
 
 #include "platform/Screen.h"
 #include "platform/Ui.h"
-#include "watch/SlotTable.h"
+#include "slots/SlotTable.h"
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 struct MonitorSlot {
     enum class Kind {
@@ -42,4 +42,4 @@ int SlotToStore(const SlotTable& table, platform::Screen& screen, int index);
 void StoreSlot(SlotTable& table, platform::Screen& screen, int slot, int index,
                const platform::Bounds& bounds);
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

@@ -17,9 +17,9 @@
 #pragma once
 
 #include "settings/XMLIniFiles.h"
-#include "watch/SlotTable.h"
+#include "slots/SlotTable.h"
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 inline constexpr wchar_t kSlotMonitorsNode[] = L"WindowMonitors";  // a child of the root
 
@@ -31,4 +31,4 @@ void ReadSlotMonitors(settings::TXMLIniFile& ini, SlotTable& table);
 // table without any leaves the file without the element.
 void WriteSlotMonitors(settings::TXMLIniFile& ini, const SlotTable& table);
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

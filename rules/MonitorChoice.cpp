@@ -1,11 +1,11 @@
-#include "watch/MonitorChoice.h"
+#include "rules/MonitorChoice.h"
 
 #include <limits>
 
 #include "common/Ascii.h"
-#include "watch/Wildcard.h"
+#include "rules/Wildcard.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::optional<MonitorChoice> ParseMonitorChoice(std::wstring_view text) {
     return MonitorChoice{MonitorChoice::Kind::Number, static_cast<int>(number)};
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

@@ -1,8 +1,8 @@
-#include "watch/MonitorIdentity.h"
+#include "slots/MonitorIdentity.h"
 
 #include <array>
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 using platform::MonitorInfo;
 
@@ -99,4 +99,4 @@ std::vector<int> MatchIdentities(const std::vector<MonitorInfo>& monitors,
     return owner;
 }
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

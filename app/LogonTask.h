@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace pelnora::wintools {
+namespace pelnora::app {
 
 // The task's name in the root folder: one task per user, since tasks are
 // shared by all users of the machine. "pelnora-" followed by the user's SID.
@@ -19,4 +19,4 @@ std::wstring LogonTaskName(const std::wstring& userSid);
 // normal priority. Texts are escaped for XML.
 std::wstring LogonTaskXml(const std::wstring& executablePath, const std::wstring& userSid);
 
-}  // namespace pelnora::wintools
+}  // namespace pelnora::app

@@ -12,9 +12,9 @@
 
 #include "platform/Screen.h"
 #include "platform/Ui.h"
-#include "watch/MonitorIdentity.h"
+#include "slots/MonitorIdentity.h"
 
-namespace pelnora::watch {
+namespace pelnora::slots {
 
 struct SlotTable {
     static constexpr int kSlotCount = 10;
@@ -58,4 +58,4 @@ struct SlotTable {
     }
 };
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::slots

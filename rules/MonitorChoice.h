@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 struct MonitorChoice {
     enum class Kind {
@@ -25,4 +25,4 @@ std::optional<MonitorChoice> ParseMonitorChoice(std::wstring_view text);
 // What ParseMonitorChoice accepts, for the messages about a broken value.
 inline constexpr char kKnownMonitorChoices[] = "Cursor, Primary or a monitor number from 1";
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

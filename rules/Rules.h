@@ -32,12 +32,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/System.h"
 #include "settings/Errors.h"
+#include "settings/SettingsFile.h"
 #include "settings/XMLIniFiles.h"
-#include "watch/MonitorChoice.h"
+#include "rules/MonitorChoice.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 enum class RuleAction {
     Maximize,      // "Maximize": the usual behaviour, slot move included
@@ -50,6 +50,19 @@ const wchar_t* RuleActionName(RuleAction action);
 // The action of a name, without regard to case or surrounding blanks.
 std::optional<RuleAction> ParseRuleAction(std::wstring_view text);
 
+// What a rule may set for its windows, and the rules for every window whose
+// rule does not set it (the same element directly under Rules). A new field
+// is a member here, a row of the reader's table (Rules.cpp) and its use.
+struct WindowOptions {
+    // The monitor new windows are maximized on; none: their own monitor.
+    std::optional<MonitorChoice> monitor = std::nullopt;
+    friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
+
+    // Each field of `own` where it is set, else the one of `defaults`.
+    static WindowOptions Merged(const WindowOptions& own, const WindowOptions& defaults);
+    bool Any() const;
+};
+
 struct Rule {
     // Patterns; an absent one matches anything. The executable pattern is
     // matched against the file name alone (no folder).
@@ -57,9 +70,7 @@ struct Rule {
     std::optional<std::wstring> className;
     std::optional<std::wstring> title;
     RuleAction action = RuleAction::Maximize;
-    // The monitor the rule's new windows are maximized on; none: the
-    // rules' Monitor, and without that their own monitor.
-    std::optional<MonitorChoice> monitor = std::nullopt;
+    WindowOptions options = {};
     friend bool operator==(const Rule&, const Rule&) = default;
 };
 
@@ -72,12 +83,10 @@ struct RuleSet {
     bool lateWindows = false;
     // Whether a program pelnora may not change is told in a balloon.
     bool notices = true;
-    // The monitor of new windows whose rule names none.
-    std::optional<MonitorChoice> defaultMonitor = std::nullopt;
+    // The options of windows whose rule does not set them.
+    WindowOptions defaults = {};
     // Whether anything can change what happens to a window.
-    bool Active() const {
-        return !rules.empty() || defaultAction.has_value() || defaultMonitor.has_value();
-    }
+    bool Active() const { return !rules.empty() || defaultAction.has_value() || defaults.Any(); }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;
 };
 
@@ -132,14 +141,13 @@ private:
     bool lookedUp_ = false;
 };
 
-struct RuleDecision {
+struct RuleAnswer {
     RuleAction action = RuleAction::Maximize;
     int rule = 0;            // the matching rule's number; 0 when none matched
     bool byDefault = false;  // none matched and the Default decided
-    // Where a new window is maximized: the matching rule's Monitor, else
-    // the rules' Monitor; none: on its own monitor.
-    std::optional<MonitorChoice> monitor = std::nullopt;
-    friend bool operator==(const RuleDecision&, const RuleDecision&) = default;
+    // The matching rule's options, each completed from the rules' defaults.
+    WindowOptions options = {};
+    friend bool operator==(const RuleAnswer&, const RuleAnswer&) = default;
 };
 
 // The first rule whose patterns all match decides; then the Default; then
@@ -147,42 +155,38 @@ struct RuleDecision {
 // the rules' Monitor. Within a rule the class and title are tested first,
 // so the executable is looked up only when a rule naming one still could
 // match, and at most once.
-RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
+RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title,
                            std::wstring_view className, LazyExecutableName& exe);
 
 // The rules in force and the settings file they come from: reads the file
-// again only when its stamp (one file query) differs from the one seen last.
+// again only when its stamp (one file query) differs from the one seen last
+// and the change is not pelnora's own save.
 class RuleBook {
 public:
     using Loader = std::function<RuleSet(const std::wstring& fileName)>;
 
-    RuleBook(platform::System& system, std::wstring fileName, Loader loader = LoadRulesFile);
+    explicit RuleBook(const settings::SettingsFile& file, Loader loader = LoadRulesFile);
 
     // Queries the stamp (one file query) and reads the rules on the first
     // call, and after a change once the stamp is the same at two calls in a
-    // row, so a file still being written is not read. No file means no rules. When the file cannot
-    // be read or holds something broken, the rules read before stay in force and the error's text
-    // is returned, once for that stamp.
+    // row, so a file still being written is not read. No file means no
+    // rules. When the file cannot be read or holds something broken, the
+    // rules read before stay in force and the error's text is returned, once
+    // for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
-    // Runs pelnora's own save of the file. When the rules were current
-    // before it, the stamp after it is taken as seen, so the save causes no
-    // reload; the save's error propagates and nothing is recorded.
-    void OwnSave(const std::function<void()>& save);
 
     const RuleSet& Rules() const { return rules_; }
-    const std::wstring& FileName() const { return fileName_; }
     // How many times the file has been read.
     int Loads() const { return loads_; }
 
 private:
-    platform::System& system_;
-    std::wstring fileName_;
+    const settings::SettingsFile& file_;
     Loader loader_;
     RuleSet rules_;
     bool checked_ = false;
-    std::optional<std::uint64_t> seenStamp_;
-    std::optional<std::uint64_t> settlingStamp_;  // changed, not read yet
+    settings::SettingsFile::Stamp seenStamp_;
+    settings::SettingsFile::Stamp settlingStamp_;  // changed, not read yet
     int loads_ = 0;
 };
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

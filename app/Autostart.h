@@ -11,7 +11,7 @@
 
 #include "platform/StartupEntries.h"
 
-namespace pelnora::wintools {
+namespace pelnora::app {
 
 enum class AutostartMode {
     On,        // the Run value; no task
@@ -51,4 +51,4 @@ std::optional<AutostartSwitch> ParseAutostartSwitch(const std::vector<std::wstri
 AutostartResult RunAutostartSwitch(platform::StartupEntries& entries,
                                    const AutostartSwitch& command);
 
-}  // namespace pelnora::wintools
+}  // namespace pelnora::app

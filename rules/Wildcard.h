@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 // The simple case fold of one character (its small letter), covering
 // ASCII, Latin-1 (also the micro sign to Greek mu), Latin Extended-A,
@@ -30,4 +30,4 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
 // EqualsIgnoringCase calls equal are one.
 std::wstring FoldedText(std::wstring_view text);
 
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

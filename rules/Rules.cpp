@@ -1,16 +1,18 @@
-#include "watch/Rules.h"
+#include "rules/Rules.h"
 
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "common/Ascii.h"
+#include "common/MessageText.h"
 #include "common/Utf8.h"
-#include "watch/Wildcard.h"
+#include "rules/Wildcard.h"
 
-namespace pelnora::watch {
+namespace pelnora::rules {
 
 using settings::TXMLIniFile;
 using settings::XMLNode;
@@ -19,14 +21,7 @@ using settings::XMLNodeKind;
 namespace {
 
 constexpr wchar_t kDefaultKey[] = L"Default";
-constexpr wchar_t kLogKey[] = L"Log";
-constexpr wchar_t kLateWindowsKey[] = L"LateWindows";
-constexpr wchar_t kNoticesKey[] = L"Notices";
-constexpr wchar_t kMonitorKey[] = L"Monitor";
 constexpr wchar_t kRuleKey[] = L"Rule";
-constexpr wchar_t kExeKey[] = L"Exe";
-constexpr wchar_t kClassKey[] = L"Class";
-constexpr wchar_t kTitleKey[] = L"Title";
 constexpr wchar_t kActionKey[] = L"Action";
 
 // Built piece by piece: g++ 12 warns falsely about "literal" + string&&.
@@ -39,14 +34,8 @@ std::string Quoted(std::string_view text) {
 
 std::string Quoted(std::wstring_view text) { return Quoted(pelnora::WideToUtf8Lossy(text)); }
 
-// A text from the file, cut as the settings file's own messages cut it, so
-// that a corrupt file cannot flood the error box.
-std::string QuotedText(std::wstring_view text) {
-    constexpr std::size_t kMaxQuoted = 80;
-    std::string quoted = pelnora::WideToUtf8Lossy(text.substr(0, kMaxQuoted));
-    if (text.size() > kMaxQuoted) quoted += "...";
-    return Quoted(std::string_view(quoted));
-}
+// A text from the file, cut as the settings file's own messages cut it.
+std::string QuotedText(std::wstring_view text) { return Quoted(CutForMessage(text)); }
 
 // The settings file's name as the messages quote it, after a blank; empty
 // for a document without a file.
@@ -60,20 +49,49 @@ std::string QuotedFileName(TXMLIniFile& ini) {
     return quoted;
 }
 
+class RulesReader;
+
+// Where a value stands, for the messages: "Rule 3 in the settings file
+// ...", and the rule's number (0 outside a rule).
+struct Place {
+    const XMLNode& parent;
+    std::string text;
+    int rule;
+};
+
 // The switches among the rules' children, each a Type="2" element.
 struct SwitchField {
     const wchar_t* key;
     bool RuleSet::*value;
 };
 constexpr SwitchField kSwitches[] = {
-    {kLogKey, &RuleSet::log},
-    {kLateWindowsKey, &RuleSet::lateWindows},
-    {kNoticesKey, &RuleSet::notices},
+    {L"Log", &RuleSet::log},
+    {L"LateWindows", &RuleSet::lateWindows},
+    {L"Notices", &RuleSet::notices},
 };
 
-const SwitchField* SwitchNamed(std::wstring_view name) {
-    const auto it = std::ranges::find(kSwitches, name, &SwitchField::key);
-    return it == std::end(kSwitches) ? nullptr : &*it;
+// The patterns of a Rule.
+struct PatternField {
+    const wchar_t* key;
+    std::optional<std::wstring> Rule::*value;
+};
+constexpr PatternField kPatterns[] = {
+    {L"Exe", &Rule::exe},
+    {L"Class", &Rule::className},
+    {L"Title", &Rule::title},
+};
+
+// The options, each allowed in a Rule and directly under Rules as the
+// default: a new one is a row here.
+struct OptionField {
+    const wchar_t* key;
+    void (RulesReader::*read)(const wchar_t* key, const Place& at, WindowOptions& into);
+};
+
+template <typename Row>
+const Row* RowNamed(std::span<const Row> table, std::wstring_view name) {
+    const auto it = std::ranges::find_if(table, [&](const Row& row) { return name == row.key; });
+    return it == table.end() ? nullptr : &*it;
 }
 
 // Reads one Rules element; every message says where, as the settings
@@ -90,62 +108,83 @@ public:
 
     RuleSet Read() {
         RuleSet set;
-        std::vector<std::wstring> seen;  // the elements that may stand once
+        const Place at{rules_, "The rules" + in_, 0};
+        std::vector<std::wstring> seen;
         for (XMLNode child = rules_.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
             if (name == kRuleKey) {
                 if (set.rules.size() >= maxRules_)
-                    Fail("The rules" + in_ + " hold more than " + std::to_string(maxRules_) +
+                    Fail(at.text + " hold more than " + std::to_string(maxRules_) +
                              " Rule elements, the most pelnora reads",
                          0);
                 set.rules.push_back(ReadRule(child, static_cast<int>(set.rules.size()) + 1));
                 continue;
             }
-            if (std::ranges::find(seen, name) != seen.end())
-                Fail("The rules" + in_ + " hold " + pelnora::WideToUtf8Lossy(name) + " twice", 0);
-            seen.push_back(name);
+            Once(seen, name, at, " hold ");
             if (name == kDefaultKey) {
-                set.defaultAction = ReadDefault();
-            } else if (name == kMonitorKey) {
-                set.defaultMonitor = ReadMonitor(rules_, "The Monitor of the rules" + in_, 0);
-            } else if (const SwitchField* field = SwitchNamed(name)) {
+                set.defaultAction = ReadAction(kDefaultKey, {rules_, "The Default of the rules" + in_, 0});
+            } else if (const SwitchField* field = RowNamed<SwitchField>(kSwitches, name)) {
                 set.*field->value = ReadSwitch(field->key, set.*field->value);
+            } else if (const OptionField* option = RowNamed<OptionField>(kOptions, name)) {
+                (this->*option->read)(option->key,
+                                      {rules_, "The " + Narrow(option->key) + " of the rules" + in_, 0},
+                                      set.defaults);
             } else {
-                Fail("The rules" + in_ + " hold the unknown element " + QuotedText(name), 0);
+                Fail(at.text + " hold the unknown element " + QuotedText(name), 0);
             }
         }
         return set;
     }
+
+    void ReadMonitor(const wchar_t* key, const Place& at, WindowOptions& into) {
+        const std::wstring text = Text(key, at);
+        const auto choice = ParseMonitorChoice(text);
+        if (!choice)
+            Fail(at.text + " names the unknown monitor " + QuotedText(text) +
+                     " (known: " + kKnownMonitorChoices + ")",
+                 at.rule);
+        into.monitor = *choice;
+    }
+
+    static constexpr OptionField kOptions[] = {
+        {L"Monitor", &RulesReader::ReadMonitor},
+    };
 
 private:
     [[noreturn]] static void Fail(const std::string& message, int rule) {
         throw ERuleError(message, rule);
     }
 
-    static std::string KnownActions() {
-        return " (known: " + pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::Maximize)) + ", " +
-               pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::MaximizeOnly)) + ", " +
-               pelnora::WideToUtf8Lossy(RuleActionName(RuleAction::Ignore)) + ")";
+    static std::string Narrow(std::wstring_view text) { return pelnora::WideToUtf8Lossy(text); }
+
+    // Every child but Rule stands at most once in its parent: a second one
+    // would be silently ignored.
+    static void Once(std::vector<std::wstring>& seen, const std::wstring& name, const Place& at,
+                     const char* verb) {
+        if (std::ranges::find(seen, name) != seen.end())
+            Fail(at.text + verb + Narrow(name) + " twice", at.rule);
+        seen.push_back(name);
     }
 
     // A value's text; the document's own errors get the place prefixed.
-    std::wstring Text(const wchar_t* key, const XMLNode& parent, const std::string& place,
-                      int rule) {
+    std::wstring Text(const wchar_t* key, const Place& at) {
         try {
-            return ini_.ReadString(key, std::wstring(), parent);
+            return ini_.ReadString(key, std::wstring(), at.parent);
         } catch (const settings::ESettingsError& error) {
-            Fail(place + ": " + error.what(), rule);
+            Fail(at.text + ": " + error.what(), at.rule);
         }
     }
 
-    RuleAction ReadDefault() {
-        const std::wstring text = Text(kDefaultKey, rules_, "The Default of the rules" + in_, 0);
+    RuleAction ReadAction(const wchar_t* key, const Place& at) {
+        const std::wstring text = Text(key, at);
         const auto action = ParseRuleAction(text);
         if (!action)
-            Fail("The Default of the rules" + in_ + " names the unknown action " +
-                     QuotedText(text) + KnownActions(),
-                 0);
+            Fail(at.text + " names the unknown action " + QuotedText(text) + " (known: " +
+                     Narrow(RuleActionName(RuleAction::Maximize)) + ", " +
+                     Narrow(RuleActionName(RuleAction::MaximizeOnly)) + ", " +
+                     Narrow(RuleActionName(RuleAction::Ignore)) + ")",
+                 at.rule);
         return *action;
     }
 
@@ -153,61 +192,35 @@ private:
         try {
             return ini_.ReadBool(key, absent, rules_);
         } catch (const settings::ESettingsError& error) {
-            Fail("The " + pelnora::WideToUtf8Lossy(key) + " switch of the rules" + in_ + ": " +
-                     error.what(),
-                 0);
+            Fail("The " + Narrow(key) + " switch of the rules" + in_ + ": " + error.what(), 0);
         }
-    }
-
-    MonitorChoice ReadMonitor(const XMLNode& parent, const std::string& place, int rule) {
-        const std::wstring text = Text(kMonitorKey, parent, place, rule);
-        const auto choice = ParseMonitorChoice(text);
-        if (!choice)
-            Fail(place + " names the unknown monitor " + QuotedText(text) +
-                     " (known: " + kKnownMonitorChoices + ")",
-                 rule);
-        return *choice;
     }
 
     Rule ReadRule(const XMLNode& node, int number) {
-        const std::string place = "Rule " + std::to_string(number) + in_;
+        const Place at{node, "Rule " + std::to_string(number) + in_, number};
         Rule rule;
-        bool hasAction = false;
+        std::vector<std::wstring> seen;
         for (XMLNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
-            std::optional<std::wstring>* field = nullptr;
-            if (name == kExeKey) {
-                field = &rule.exe;
-            } else if (name == kClassKey) {
-                field = &rule.className;
-            } else if (name == kTitleKey) {
-                field = &rule.title;
-            } else if (name == kActionKey) {
-                if (hasAction) Fail(place + " holds Action twice", number);
-                hasAction = true;
-                const std::wstring text = Text(kActionKey, node, place, number);
-                const auto action = ParseRuleAction(text);
-                if (!action)
-                    Fail(place + " names the unknown action " + QuotedText(text) + KnownActions(),
-                         number);
-                rule.action = *action;
-                continue;
-            } else if (name == kMonitorKey) {
-                if (rule.monitor) Fail(place + " holds Monitor twice", number);
-                rule.monitor = ReadMonitor(node, place, number);
-                continue;
+            // A misspelt field left out would widen the rule silently.
+            if (name != kActionKey && !RowNamed<PatternField>(kPatterns, name) &&
+                !RowNamed<OptionField>(kOptions, name))
+                Fail(at.text + " holds the unknown element " + QuotedText(name), number);
+            Once(seen, name, at, " holds ");
+            if (name == kActionKey) {
+                rule.action = ReadAction(kActionKey, at);
+            } else if (const PatternField* pattern = RowNamed<PatternField>(kPatterns, name)) {
+                rule.*pattern->value = Text(pattern->key, at);
             } else {
-                // A misspelt field left out would widen the rule silently.
-                Fail(place + " holds the unknown element " + QuotedText(name), number);
+                const OptionField* option = RowNamed<OptionField>(kOptions, name);
+                (this->*option->read)(option->key, at, rule.options);
             }
-            if (field->has_value())
-                Fail(place + " holds " + pelnora::WideToUtf8Lossy(name) + " twice", number);
-            *field = Text(name.c_str(), node, place, number);
         }
         if (!rule.exe && !rule.className && !rule.title)
-            Fail(place + " has no Exe, Class or Title", number);
-        if (!hasAction) Fail(place + " has no Action", number);
+            Fail(at.text + " has no Exe, Class or Title", number);
+        if (std::ranges::find(seen, std::wstring(kActionKey)) == seen.end())
+            Fail(at.text + " has no Action", number);
         return rule;
     }
 
@@ -284,27 +297,39 @@ const std::wstring& LazyExecutableName::Get() {
     return name_;
 }
 
-RuleDecision DecideByRules(const RuleSet& rules, std::wstring_view title,
-                           std::wstring_view className, LazyExecutableName& exe) {
+WindowOptions WindowOptions::Merged(const WindowOptions& own, const WindowOptions& defaults) {
+    WindowOptions merged = own;
+    if (!merged.monitor) merged.monitor = defaults.monitor;
+    return merged;
+}
+
+bool WindowOptions::Any() const { return *this != WindowOptions{}; }
+
+RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title,
+                         std::wstring_view className, LazyExecutableName& exe) {
     for (std::size_t i = 0; i < rules.rules.size(); ++i) {
         const Rule& rule = rules.rules[i];
         if (rule.className && !WildcardMatch(*rule.className, className)) continue;
         if (rule.title && !WildcardMatch(*rule.title, title)) continue;
         if (rule.exe && !WildcardMatch(*rule.exe, exe.Get())) continue;
-        return RuleDecision{rule.action, static_cast<int>(i) + 1, false,
-                            rule.monitor ? rule.monitor : rules.defaultMonitor};
+        return RuleAnswer{rule.action, static_cast<int>(i) + 1, false,
+                          WindowOptions::Merged(rule.options, rules.defaults)};
     }
-    if (rules.defaultAction)
-        return RuleDecision{*rules.defaultAction, 0, true, rules.defaultMonitor};
-    return RuleDecision{.monitor = rules.defaultMonitor};
+    if (rules.defaultAction) return RuleAnswer{*rules.defaultAction, 0, true, rules.defaults};
+    return RuleAnswer{.options = rules.defaults};
 }
 
-RuleBook::RuleBook(platform::System& system, std::wstring fileName, Loader loader)
-    : system_(system), fileName_(std::move(fileName)), loader_(std::move(loader)) {}
+RuleBook::RuleBook(const settings::SettingsFile& file, Loader loader)
+    : file_(file), loader_(std::move(loader)) {}
 
 std::optional<std::string> RuleBook::Refresh() {
-    const auto stamp = system_.FileStamp(fileName_);
+    const settings::SettingsFile::Stamp stamp = file_.CurrentStamp();
     if (checked_ && stamp == seenStamp_) return std::nullopt;
+    // pelnora's own saves keep the rules' elements as they were.
+    if (checked_ && file_.OnlyOwnSavesBetween(seenStamp_, stamp)) {
+        seenStamp_ = stamp;
+        return std::nullopt;
+    }
     // An editor that writes the file in place may be caught half-way: a
     // changed file is read once its stamp has held still for one call.
     if (checked_ && stamp != settlingStamp_) {
@@ -319,7 +344,7 @@ std::optional<std::string> RuleBook::Refresh() {
     }
     try {
         ++loads_;
-        rules_ = loader_(fileName_);
+        rules_ = loader_(file_.Path());
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
@@ -328,10 +353,4 @@ std::optional<std::string> RuleBook::Refresh() {
     return std::nullopt;
 }
 
-void RuleBook::OwnSave(const std::function<void()>& save) {
-    const auto before = system_.FileStamp(fileName_);
-    save();
-    if (checked_ && before == seenStamp_) seenStamp_ = system_.FileStamp(fileName_);
-}
-
-}  // namespace pelnora::watch
+}  // namespace pelnora::rules

@@ -1,0 +1,29 @@
+// When a set that learns of no removals (Wine sends no destroy events)
+// drops its dead entries: once it has doubled since it was last pruned. Each
+// addition then costs constant time on average, and the set stays below
+// twice its live entries (or kMinSize).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+namespace pelnora {
+
+class PruneWhenDoubled {
+public:
+    static constexpr std::size_t kMinSize = 16;
+
+    // Erases the entries for which dead(entry) holds, if it is time to.
+    template <typename Set, typename Dead>
+    void Prune(Set& set, Dead&& dead) {
+        if (set.size() < at_) return;
+        std::erase_if(set, dead);
+        at_ = std::max(kMinSize, 2 * set.size());
+    }
+    void Reset() { at_ = kMinSize; }
+
+private:
+    std::size_t at_ = kMinSize;
+};
+
+}  // namespace pelnora

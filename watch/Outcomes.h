@@ -1,0 +1,96 @@
+// What happened to a window, as the decision log says it: one row per
+// outcome, in the order of the enumeration.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace pelnora::watch {
+
+enum class Outcome {
+    MaximizeRequested,
+    MaximizeRequestedByRule,
+    MaximizeOnlyByRule,
+    MaximizeOnlyByDefault,
+    MoveRequested,
+    Hidden,
+    Untitled,
+    ProgramManager,
+    Minimized,
+    Disabled,
+    OutOfRange,
+    TooSmall,
+    Excluded,
+    AlreadyMaximized,
+    NotMaximized,
+    NoMaximizeBox,
+    AlreadyHandled,
+    Vanished,
+    NotAnswering,
+    IgnoredByRule,
+    IgnoredByDefault,
+    MovedToMonitor,
+    NoSuchMonitor,
+    NoSlot,
+    Count  // not an outcome: the number of them
+};
+
+struct OutcomeRow {
+    Outcome outcome;
+    // The log's text; those that take a number end in it.
+    const char* text;
+    bool takesNumber;
+    // Said of windows that passed every check: the log names their program,
+    // so that a user can write a rule for it.
+    bool namesProgram;
+};
+
+// clang-format off
+inline constexpr OutcomeRow kOutcomes[] = {
+    {Outcome::MaximizeRequested, "maximize requested", false, true},
+    {Outcome::MaximizeRequestedByRule, "maximize requested by rule", true, true},
+    {Outcome::MaximizeOnlyByRule, "maximize requested without the custom size by rule", true, true},
+    {Outcome::MaximizeOnlyByDefault, "maximize requested without the custom size by the default", false, true},
+    // The slot's index + 1: as the editor's caption numbers monitors while
+    // each monitor uses the slot of its position.
+    {Outcome::MoveRequested, "move requested, slot", true, false},
+    {Outcome::Hidden, "left alone: hidden", false, false},
+    {Outcome::Untitled, "left alone: untitled", false, false},
+    {Outcome::ProgramManager, "left alone: Program Manager", false, false},
+    {Outcome::Minimized, "left alone: minimized", false, false},
+    {Outcome::Disabled, "left alone: disabled", false, false},
+    {Outcome::OutOfRange, "left alone: beyond the position limits", false, false},
+    {Outcome::TooSmall, "left alone: smaller than a caption button", false, false},
+    {Outcome::Excluded, "left alone: excluded by table row", true, true},
+    {Outcome::AlreadyMaximized, "left alone: already maximized", false, false},
+    // The always mode moves only maximized windows.
+    {Outcome::NotMaximized, "left alone: not maximized", false, false},
+    {Outcome::NoMaximizeBox, "left alone: without a maximize box", false, false},
+    {Outcome::AlreadyHandled, "left alone: already handled", false, false},
+    {Outcome::Vanished, "left alone: vanished", false, false},
+    {Outcome::NotAnswering, "left alone: program not answering", false, true},
+    {Outcome::IgnoredByRule, "left alone: by rule", true, true},
+    {Outcome::IgnoredByDefault, "left alone: by the default", false, true},
+    // The monitor list's position + 1, as the editor's caption's モニタN.
+    {Outcome::MovedToMonitor, "moved to monitor", true, true},
+    {Outcome::NoSuchMonitor, "stays on its monitor: no monitor", true, true},
+    {Outcome::NoSlot, "no custom size: no slot for monitor", true, false},
+};
+// clang-format on
+
+static_assert(std::size(kOutcomes) == static_cast<std::size_t>(Outcome::Count),
+              "one row per outcome");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(kOutcomes); ++i) {
+            if (kOutcomes[i].outcome != static_cast<Outcome>(i)) return false;
+        }
+        return true;
+    }(),
+    "the rows in the order of the enumeration");
+
+constexpr const OutcomeRow& RowOf(Outcome outcome) {
+    return kOutcomes[static_cast<std::size_t>(outcome)];
+}
+
+}  // namespace pelnora::watch
