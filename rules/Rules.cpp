@@ -322,6 +322,12 @@ RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title,
 RuleBook::RuleBook(const settings::SettingsFile& file, Loader loader)
     : file_(file), loader_(std::move(loader)) {}
 
+void RuleBook::Took(const settings::SettingsFile::Stamp& stamp) {
+    checked_ = true;
+    seenStamp_ = stamp;
+    unsettledCalls_ = 0;
+}
+
 std::optional<std::string> RuleBook::Refresh() {
     const settings::SettingsFile::Stamp stamp = file_.CurrentStamp();
     if (checked_ && stamp == seenStamp_) return std::nullopt;
@@ -331,23 +337,34 @@ std::optional<std::string> RuleBook::Refresh() {
         return std::nullopt;
     }
     // An editor that writes the file in place may be caught half-way: a
-    // changed file is read once its stamp has held still for one call.
-    if (checked_ && stamp != settlingStamp_) {
+    // changed file is read once its stamp has held still for one call. A
+    // tool that rewrites it all the time is read anyway after
+    // kMostUnsettledCalls calls, as soon as the file reads whole.
+    const bool settled = !checked_ || stamp == settlingStamp_;
+    if (!settled) {
         settlingStamp_ = stamp;
-        return std::nullopt;
+        if (++unsettledCalls_ < kMostUnsettledCalls) return std::nullopt;
     }
-    checked_ = true;
-    seenStamp_ = stamp;
     if (!stamp) {
+        Took(stamp);
         rules_ = {};
         return std::nullopt;
     }
     try {
         ++loads_;
-        rules_ = loader_(file_.Path());
+        RuleSet rules = loader_(file_.Path());
+        Took(stamp);
+        rules_ = std::move(rules);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const ERuleError& error) {
+        // Read whole, and broken: told.
+        Took(stamp);
+        return std::string(error.what());
     } catch (const std::exception& error) {
+        // Caught half-way while it keeps changing: tried again next call.
+        if (!settled) return std::nullopt;
+        Took(stamp);
         return std::string(error.what());
     }
     return std::nullopt;

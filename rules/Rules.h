@@ -169,8 +169,9 @@ public:
 
     // Queries the stamp (one file query) and reads the rules on the first
     // call, and after a change once the stamp is the same at two calls in a
-    // row, so a file still being written is not read. No file means no
-    // rules. When the file cannot be read or holds something broken, the
+    // row, so a file still being written is not read; a file that changes
+    // at every call is read at the kMostUnsettledCalls-th call, and at each
+    // call after it until it reads whole. No file means no rules. When the file cannot be read or holds something broken, the
     // rules read before stay in force and the error's text is returned, once
     // for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
@@ -179,13 +180,20 @@ public:
     // How many times the file has been read.
     int Loads() const { return loads_; }
 
+    // 2 s of the 500 ms tick.
+    static constexpr int kMostUnsettledCalls = 4;
+
 private:
+    // The stamp is now the one the rules in force were read at.
+    void Took(const settings::SettingsFile::Stamp& stamp);
+
     const settings::SettingsFile& file_;
     Loader loader_;
     RuleSet rules_;
     bool checked_ = false;
     settings::SettingsFile::Stamp seenStamp_;
     settings::SettingsFile::Stamp settlingStamp_;  // changed, not read yet
+    int unsettledCalls_ = 0;  // calls in a row that found it changed again
     int loads_ = 0;
 };
 

@@ -1,11 +1,19 @@
 // The windows that wait to be decided again: left alone at their create
-// events only because they were still hidden or untitled, while the rules'
-// LateWindows switch is on. Each waits from its first such event for
-// kWaitTicks of the 500 ms timer.
+// events only because they were still hidden or untitled (or their program
+// did not answer), while the rules' LateWindows switch is on. Each waits
+// from its first such event for kWaitTicks of the 500 ms timer.
+//
+// A program may make thousands of windows and leave them hidden: the list
+// holds at most kMaxWaiting (the oldest leaves first), and a tick looks at
+// no more than kLooksPerTick of them, taking turns, so that a flood of
+// waiting windows cannot slow the ticks, the tray or the create events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Desktop.h"
@@ -16,22 +24,33 @@ class LateWindows {
 public:
     // Programs show their window, or name it, within moments of making it;
     // a splash screen or a launcher takes seconds. 30 s covers those and
-    // bounds how long a window that never shows costs a look at each tick.
+    // bounds how long a window that never shows costs a look.
     static constexpr std::uint64_t kWaitTicks = 60;
+    static constexpr std::size_t kMaxWaiting = 1000;
+    static constexpr std::size_t kLooksPerTick = 64;
 
-    // Starts the window's wait at this tick, unless it waits already.
-    void Wait(platform::WindowHandle h, std::uint64_t tick) { since_.try_emplace(h, tick); }
-    bool Waiting(platform::WindowHandle h) const { return since_.contains(h); }
-    bool Any() const { return !since_.empty(); }
-    std::size_t Count() const { return since_.size(); }
-    void Drop(platform::WindowHandle h) { since_.erase(h); }
-    void Clear() { since_.clear(); }
+    // Starts the window's wait at this tick, unless it waits already. When
+    // the list is full the oldest leaves it, and is returned.
+    std::optional<platform::WindowHandle> Wait(platform::WindowHandle h, std::uint64_t tick);
+    bool Waiting(platform::WindowHandle h) const { return waiting_.contains(h); }
+    bool Any() const { return !waiting_.empty(); }
+    std::size_t Count() const { return waiting_.size(); }
+    void Drop(platform::WindowHandle h);
+    void Clear();
 
-    // Drops the windows whose time is up at this tick and gives the others.
-    std::vector<platform::WindowHandle> StillWaiting(std::uint64_t tick);
+    // Drops the windows whose time is up at this tick and gives the next
+    // ones in turn, at most kLooksPerTick.
+    std::vector<platform::WindowHandle> NextToLook(std::uint64_t tick);
 
 private:
-    std::unordered_map<platform::WindowHandle, std::uint64_t> since_;
+    struct Entry {
+        platform::WindowHandle window;
+        std::uint64_t since;
+    };
+    // In the order they began to wait; dropped ones are skipped lazily.
+    std::deque<Entry> order_;
+    std::unordered_set<platform::WindowHandle> waiting_;
+    std::size_t next_ = 0;  // where the next tick's turn begins in order_
 };
 
 }  // namespace pelnora::watch

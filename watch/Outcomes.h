@@ -32,6 +32,8 @@ enum class Outcome {
     MovedToMonitor,
     NoSuchMonitor,
     NoSlot,
+    Parked,
+    TooManyWaiting,
     Count  // not an outcome: the number of them
 };
 
@@ -75,6 +77,11 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::MovedToMonitor, "moved to monitor", true, true},
     {Outcome::NoSuchMonitor, "stays on its monitor: no monitor", true, true},
     {Outcome::NoSlot, "no custom size: no slot for monitor", true, false},
+    // Not minimized, yet at the position where the system parks minimized
+    // windows: nothing of it is on screen.
+    {Outcome::Parked, "left alone: parked at -32000, -32000 where minimized windows go", false, false},
+    // More windows wait than pelnora looks after; the oldest leaves.
+    {Outcome::TooManyWaiting, "left alone: too many windows waiting", false, false},
 };
 // clang-format on
 

@@ -74,19 +74,34 @@ void Watcher::Decide(WindowHandle h, LateCause cause) {
     decision.late = cause;
     CheckSubject subject{platform_, h, handled_};
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
-        if (book_.Rules().lateWindows && MayBeReadyLater(*failed)) {
+        // A window handled already (hidden by its program since) is not
+        // new when it shows again.
+        if (book_.Rules().lateWindows && MayBeReadyLater(*failed) && !handled_.Contains(h)) {
             // Still not ready: it goes on waiting, and was logged as such.
             if (cause != LateCause::None) return;
-            late_.Wait(h, ticks_);
+            Wait(h);
         } else {
             late_.Drop(h);
         }
         return Log(decision, failed->failure, subject.number);
     }
-    // Decided once: a later title or show does not bring it back.
-    late_.Drop(h);
-    const rules::RuleAnswer rule = book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
-    Act(h, rule, decision);
+    const rules::RuleAnswer rule =
+        book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
+    // Decided once: a later title or show does not bring it back; but a
+    // program that did not answer is asked again at the next look.
+    if (Act(h, rule, decision) || !book_.Rules().lateWindows) {
+        late_.Drop(h);
+    } else {
+        Wait(h);
+    }
+}
+
+void Watcher::Wait(WindowHandle h) {
+    if (const auto left = late_.Wait(h, ticks_)) {
+        LogRecord record;
+        record.window = *left;
+        Log(record, Outcome::TooManyWaiting);
+    }
 }
 
 void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
@@ -115,7 +130,7 @@ void Watcher::LateWindowsTick() {
         late_.Clear();
         return;
     }
-    for (const WindowHandle h : late_.StillWaiting(ticks_)) {
+    for (const WindowHandle h : late_.NextToLook(ticks_)) {
         const platform::MemoDesktop::Scope decide(memo_);
         if (!platform_.desktop.IsWindow(h)) {
             late_.Drop(h);
@@ -148,17 +163,21 @@ rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record) {
     return answer;
 }
 
-void Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& decision) {
+bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& decision) {
     auto& desktop = platform_.desktop;
     if (rule.action == rules::RuleAction::Ignore) {
         // Recorded like a handled window: not looked at again until watching
         // restarts, and its owner is left alone too.
         handled_.DropVanishedWhenGrown(desktop);
         handled_.Add(h);
-        return Log(decision, OutcomeOf(rule), rule.rule);
+        Log(decision, OutcomeOf(rule), rule.rule);
+        return true;
     }
     // Not recorded: a later event, once its program answers, handles it.
-    if (!MayPostTo(h)) return Log(decision, Outcome::NotAnswering);
+    if (!MayPostTo(h)) {
+        Log(decision, Outcome::NotAnswering);
+        return false;
+    }
 
     handled_.DropVanishedWhenGrown(desktop);
     // Recorded before it is shown, so events raised by the showing find it.
@@ -183,14 +202,15 @@ void Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
     Log(decision, OutcomeOf(rule), rule.rule);
     if (decision.mayBeRefused) TellMayBeRefused(h, rights.program);
 
-    if (!switches_.change || rule.action == rules::RuleAction::MaximizeOnly) return;
+    if (!switches_.change || rule.action == rules::RuleAction::MaximizeOnly) return true;
     // The slot is that of the monitor of the maximized placement, so the
     // move waits until the window shows itself maximized.
     if (desktop.IsZoomed(h) && MayPostTo(h)) {
         MoveToSlot(h);
-        return;
+        return true;
     }
     WaitForSlot(h);
+    return true;
 }
 
 void Watcher::Log(LogRecord& decision, Outcome outcome, int number) {

@@ -102,8 +102,11 @@ private:
     rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record);
     // Fills the record's title and class unless they were read on the way.
     void Describe(LogRecord& record);
-    // What happens to a window that passed the checks, by the rules' answer.
-    void Act(platform::WindowHandle h, const rules::RuleAnswer& rule, LogRecord& record);
+    // What happens to a window that passed the checks, by the rules' answer;
+    // false when its program did not answer and nothing was done.
+    bool Act(platform::WindowHandle h, const rules::RuleAnswer& rule, LogRecord& record);
+    // Puts a window among the waiting ones; one pushed out is logged.
+    void Wait(platform::WindowHandle h);
     // Records the decision when the log is on.
     void Log(LogRecord& record, Outcome outcome, int number = 0);
     // Whether a change may be posted to h: not while its program has stopped

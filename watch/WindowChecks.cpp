@@ -32,11 +32,15 @@ bool NotProgramManager(CheckSubject& s) {
 bool Titled(CheckSubject& s) { return DesktopOf(s).WindowTextLength(s.window) > 0; }
 bool NotMinimized(CheckSubject& s) { return !DesktopOf(s).IsIconic(s.window); }
 bool Enabled(CheckSubject& s) { return DesktopOf(s).IsEnabled(s.window); }
-bool HasBounds(CheckSubject& s) {
+bool HasRectangle(CheckSubject& s) {
+    Rect r;
+    return DesktopOf(s).WindowRect(s.window, r);
+}
+bool NotParked(CheckSubject& s) {
     Rect r;
     return wintools::GetWindowBounds(s.platform, s.window, r);
 }
-// The rows below run after HasBounds, so the rectangle is there (and, in a
+// The rows below run after NotParked, so the rectangle is there (and, in a
 // decision, kept).
 bool WithinPositionLimits(CheckSubject& s) {
     Rect r;
@@ -66,8 +70,9 @@ constexpr WindowCheck kChecks[] = {
     {Outcome::Untitled, kBoth, Titled},
     {Outcome::Minimized, kBoth, NotMinimized},
     {Outcome::Disabled, kBoth, Enabled},
-    // Unreadable bounds, or parked where a minimized window goes.
-    {Outcome::Vanished, kBoth, HasBounds},
+    // Unreadable bounds: gone since the style was read.
+    {Outcome::Vanished, kBoth, HasRectangle},
+    {Outcome::Parked, kBoth, NotParked},
     {Outcome::OutOfRange, kBoth, WithinPositionLimits},
     {Outcome::TooSmall, kBoth, AtLeastCaptionButton},
     {Outcome::Excluded, kBoth, NotExcluded},

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "unit/FormOnFile.h"
 
@@ -188,6 +189,72 @@ TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
     f.desktop.DestroyWindow(gone);
     f.desktop.Fire(platform::kEventObjectDestroy, gone);
     EXPECT_EQ(form.Watcher.Late().Count(), 0u);
+}
+
+TEST_F(LateWindowsTest, AWindowFoundNotAnsweringIsDecidedAgainOnceItsProgramAnswers) {
+    ui::TmainForm& form = Start(kOn);
+    const WindowHandle h = f.desktop.AddWindow({.visible = false});
+    f.desktop.Fire(kEventObjectCreate, h);
+    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    // Shown while its program hangs: nothing may be posted to it yet.
+    f.desktop.Window(h)->visible = true;
+    f.desktop.Window(h)->hung = true;
+    form.TimerTimer();
+    EXPECT_FALSE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(form.Watcher.Late().Count(), 1u) << "given up";
+    // It answers again: the next look decides it.
+    f.desktop.Window(h)->hung = false;
+    form.TimerTimer();
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\tleft alone: program not answering when looked at again\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\tmaximize requested when looked at again\r\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
+    ui::TmainForm& form = Start(kOn);
+    const auto bound = watch::LateWindows::kMaxWaiting;
+    std::vector<WindowHandle> hidden;
+    for (std::size_t i = 0; i < bound + 5; ++i) {
+        hidden.push_back(f.desktop.AddWindow({.visible = false}));
+        f.desktop.Fire(kEventObjectCreate, hidden.back());
+    }
+    // The oldest left the list, and the log says so.
+    EXPECT_EQ(form.Watcher.Late().Count(), bound);
+    const std::string log = LogText();
+    const std::size_t line = log.find("\t" + std::to_string(hidden[0]) + "\t");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_NE(log.find("left alone: too many windows waiting", line), std::string::npos);
+
+    // A tick looks at a share of them only, taking turns: every waiting
+    // window is looked at within the waiting time.
+    f.desktop.ResetCounts();
+    form.TimerTimer();
+    const auto looked = [&] {
+        int windows = 0;
+        for (const WindowHandle h : hidden) windows += f.desktop.CountsOf(h).style > 0 ? 1 : 0;
+        return windows;
+    };
+    EXPECT_LE(looked(), static_cast<int>(watch::LateWindows::kLooksPerTick));
+    for (std::size_t i = 0; i < bound / watch::LateWindows::kLooksPerTick + 1; ++i) {
+        form.TimerTimer();
+    }
+    EXPECT_EQ(looked(), static_cast<int>(bound));
+
+    // A new window is decided at its create event all the same.
+    const WindowHandle fresh = f.desktop.AddWindow({});
+    f.desktop.Fire(kEventObjectCreate, fresh);
+    EXPECT_TRUE(f.desktop.IsZoomed(fresh));
+
+    // A window pelnora has handled and its program hides again is not new
+    // when it shows: it does not wait.
+    const std::size_t before = form.Watcher.Late().Count();
+    f.desktop.ShowWindow(fresh, platform::kSwHide);
+    f.desktop.Fire(kEventObjectCreate, fresh);
+    EXPECT_EQ(form.Watcher.Late().Count(), before);
 }
 
 }  // namespace

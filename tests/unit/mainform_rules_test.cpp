@@ -346,9 +346,13 @@ TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileI
     const WindowHandle hidden = AddWindow({.title = L"Hidden", .visible = false});
     const WindowHandle shown = AddWindow({.title = L"Shown\ttab", .processId = kNotepadPid});
     const WindowHandle skipped = AddWindow({.title = L"Skipped", .className = L"SkipMe"});
+    // Restored, yet where the system parks minimized windows: not gone.
+    const WindowHandle parked =
+        AddWindow({.title = L"Parked", .rect = {-32000, -32000, -31840, -31973}});
     for (int i = 0; i < 3; ++i) f.desktop.Fire(kEventObjectCreate, hidden);  // logged once
     f.desktop.Fire(kEventObjectCreate, shown);
     f.desktop.Fire(kEventObjectCreate, skipped);
+    f.desktop.Fire(kEventObjectCreate, parked);
     logged.TimerTimer();  // flushes
     const std::string log = logFiles.Content(LogFile()).value_or("");
     const auto has = [&](const std::string& text) { return log.find(text) != std::string::npos; };
@@ -357,6 +361,9 @@ TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileI
     EXPECT_TRUE(has("\tShown\\ttab\tFakeWindowClass\tnotepad.exe\tmaximize requested\r\n")) << log;
     EXPECT_TRUE(has("\tmove requested, slot 1\r\n")) << log;
     EXPECT_TRUE(has("\tSkipped\tSkipMe\t\tleft alone: by rule 1\r\n")) << log;
+    EXPECT_TRUE(has("\tParked\tFakeWindowClass\t\tleft alone: parked at -32000, -32000 where "
+                    "minimized windows go\r\n"))
+        << log;
 }
 
 }  // namespace

@@ -514,6 +514,33 @@ TEST_F(RuleBookTest, AFileIsReadOnlyOnceItsStampHoldsStill) {
     EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
 }
 
+TEST_F(RuleBookTest, AFileThatNeverHoldsStillIsReadOnceItReadsWhole) {
+    Edit(kIgnoreA);
+    ASSERT_FALSE(book->Refresh());
+    // A tool rewrites it more often than every call: half written at times.
+    int calls = 0;
+    for (; calls < 20 && book->Rules().rules[0].exe != L"b.exe"; ++calls) {
+        if (calls % 2 == 0) {
+            SetFile("<root><Rules><Rule><Exe>b.exe</Exe>");
+            f.system.SetFileStamp(FileName(), ++stamp);
+        } else {
+            Edit(kIgnoreB);
+        }
+        EXPECT_FALSE(book->Refresh()) << "a half-written file is not told";
+    }
+    EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
+    EXPECT_LE(calls, RuleBook::kMostUnsettledCalls + 1);
+
+    // Broken but whole: told within the same bound.
+    std::vector<std::string> errors;
+    for (int i = 0; i <= RuleBook::kMostUnsettledCalls; ++i) {
+        Edit("<Rule><Exe>c.exe</Exe><Action>Hide</Action></Rule><!--" + std::to_string(i) + "-->");
+        if (auto error = book->Refresh()) errors.push_back(*error);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(HasText(errors[0], "\"Hide\""));
+}
+
 TEST_F(RuleBookTest, AMissingFileMeansNoRules) {
     EXPECT_FALSE(book->Refresh());
     EXPECT_EQ(book->Rules(), RuleSet{});

@@ -105,19 +105,21 @@ void NotifyIcon::SetHint(const std::wstring& hint) {
 }
 
 void NotifyIcon::ShowNotice(const std::wstring& text) {
-    pendingNotice_ = text;
+    pending_.Add(text);
     // An icon that is not there yet shows it once it is added.
     if (added_) ShowPendingNotice();
 }
 
 void NotifyIcon::ShowPendingNotice() {
-    if (!pendingNotice_) return;
-    NOTIFYICONDATAW data = Data(NIF_INFO);
-    CopyTruncated(*pendingNotice_, data.szInfo);
-    CopyTruncated(std::wstring(ui::kApplicationTitle), data.szInfoTitle);
-    data.dwInfoFlags = NIIF_WARNING | NIIF_NOSOUND;
-    ::Shell_NotifyIconW(NIM_MODIFY, &data);
-    pendingNotice_.reset();
+    // In order: the shell shows each (Windows 10 and later keep each as a
+    // notification of its own).
+    for (const std::wstring& text : pending_.TakeAll()) {
+        NOTIFYICONDATAW data = Data(NIF_INFO);
+        CopyTruncated(text, data.szInfo);
+        CopyTruncated(std::wstring(ui::kApplicationTitle), data.szInfoTitle);
+        data.dwInfoFlags = NIIF_WARNING | NIIF_NOSOUND;
+        ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
 }
 
 }  // namespace pelnora::win32

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Ui.h"
+#include "ui/PendingNotices.h"
 #include "platform/win32/Handles.h"
 
 namespace pelnora::win32 {
@@ -63,7 +64,7 @@ private:
     bool added_ = false;
     bool retrying_ = false;
     int retriesLeft_ = 0;
-    std::optional<std::wstring> pendingNotice_;
+    ui::PendingNotices pending_;
 };
 
 }  // namespace pelnora::win32

@@ -13,6 +13,7 @@
 
 #include "support/E2e.h"
 #include "ui/win32/CommandIds.h"
+#include "watch/Elevation.h"
 
 namespace pelnora::e2e {
 namespace {
@@ -121,9 +122,11 @@ TEST_F(EnduranceE2e, ShortLivedWindowsAndExitingProcessesLeavePelnoraWatching) {
     EXPECT_TRUE(Answers(pelnora.MainWindow()));
     EXPECT_TRUE(MaximizesANewWindow(L"after the burst"));
     PumpFor(Millis{1000});
-    // Every process handle and library it took is given back.
+    // Every process handle and library it took is given back, but for the
+    // processes it keeps open on purpose (their answers cost no open again).
     if (handlesBefore >= 0) {
-        EXPECT_LE(HandleCount(pelnora.ProcessId()), handlesBefore);
+        EXPECT_LE(HandleCount(pelnora.ProcessId()),
+                  handlesBefore + static_cast<long long>(watch::Elevation::kKeptProcesses));
     }
     EXPECT_EQ(pelnora.Close(), 0u);
 }
