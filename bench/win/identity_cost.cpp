@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32System.h"
+#include "watch/Elevation.h"
 #include "wintools/Quorvane.h"
 
 namespace {
@@ -101,6 +102,9 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring path, title, className;
     const std::wstring image = wintools::GetWindowProcessImagePath(system, h);
     std::unique_ptr<platform::Library> psapi;
+    watch::Elevation kept(system);
+    kept.OwnLevel();
+    kept.ForWindow(h);
 
     // As pelnora runs them first (the library loaded and freed each time),
     // then the parts of the image path with the library kept loaded.
@@ -161,6 +165,14 @@ int wmain(int argc, wchar_t** argv) {
         {"owner", [&] { wintools::GetApplicationOwnerWindow(p, h); }},
         {"is_window (per list entry, DropVanished)", [&] { desktop.IsWindow(h); }},
         {"monitor_index", [&] { wintools::GetMonitorIndexOfWindow(p, h); }},
+        // Whether pelnora may change the window: a process opened afresh,
+        // and one kept open from an earlier window.
+        {"elevation.first",
+         [&] {
+             watch::Elevation fresh(system);
+             fresh.ForWindow(h);
+         }},
+        {"elevation.kept", [&] { kept.ForWindow(h); }},
         {"show_maximized_and_restore (posted)",
          [&] {
              desktop.ShowWindowAsync(h, platform::kSwShowMaximized);

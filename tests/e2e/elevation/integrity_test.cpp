@@ -8,9 +8,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32System.h"
@@ -90,56 +87,6 @@ TEST(IntegrityE2e, AProcessThatEndedIsANegativeAnswer) {
     Elevation elevation(system);
     EXPECT_EQ(elevation.ForProcess(pid).rights, ChangeRights::CanChange);
     EXPECT_EQ(elevation.ForWindow(win32::FromHwnd(window)).rights, ChangeRights::CanChange);
-}
-
-// Not a speed test: prints the cost of one look-up, for the record.
-TEST(IntegrityE2e, CostOfALookUpFirstAndKept) {
-    win32::Win32System system;
-    TestWin other = TestWin::Start(WindowSpec().Title(L"integrity cost").At(60, 60, 400, 300));
-    const auto window = win32::FromHwnd(other.Window());
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    const auto micros = [&](auto&& step) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        step();
-        QueryPerformanceCounter(&end);
-        return static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 /
-               static_cast<double>(frequency.QuadPart);
-    };
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-
-    constexpr int kRounds = 200;
-    std::vector<double> first, kept, processId, open, openCreated;
-    const DWORD pid = other.ProcessId();
-    Elevation warm(system);
-    warm.OwnLevel();
-    warm.ForWindow(window);
-    for (int i = 0; i < kRounds; ++i) {
-        Elevation fresh(system);
-        fresh.OwnLevel();  // read once per run of pelnora, not per window
-        first.push_back(micros([&] { fresh.ForWindow(window); }));
-        kept.push_back(micros([&] { warm.ForWindow(window); }));
-        // Its parts: the window's process id, the open and close, the
-        // creation time.
-        processId.push_back(micros([&] { system.WindowProcessId(window); }));
-        open.push_back(micros([&] { system.OpenProcessLimited(pid); }));
-        openCreated.push_back(
-            micros([&] { system.OpenProcessLimited(pid).process->CreationTime(); }));
-    }
-    const double firstUs = median(first);
-    const double keptUs = median(kept);
-    std::printf(
-        "elevation look-up: first %.1f us, kept %.1f us; parts: window process id %.1f us, open "
-        "and close %.1f us, with the creation time %.1f us (medians of %d)\n",
-        firstUs, keptUs, median(processId), median(open), median(openCreated), kRounds);
-    RecordProperty("first_us", std::to_string(firstUs));
-    RecordProperty("kept_us", std::to_string(keptUs));
-    EXPECT_EQ(warm.ForWindow(window).rights, ChangeRights::CanChange);
-    other.Close();
 }
 
 }  // namespace
