@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="${PELNORA_DEPS:-$root/build/deps}"
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libpugixml-dev libgtest-dev googletest libbenchmark-dev dpkg-dev
   wine wine64 xvfb x11-utils xdotool imagemagick fonts-noto-cjk python3 util-linux
