@@ -238,7 +238,7 @@ WindowHandle FakeDesktop::Owner(WindowHandle h) {
 
 bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {
     const Entry* e = Asked(&DesktopCounts::windowRect, h);
-    if (e == nullptr) return false;
+    if (e == nullptr || e->window.rectUnreadable) return false;
     out = e->window.rect;
     return true;
 }

@@ -72,6 +72,8 @@ struct FakeWindow {
     // Its program runs with higher rights than pelnora: the system drops
     // the changes pelnora posts to it (recorded, never handled).
     bool refusesPosts = false;
+    // GetWindowRect fails: the window went between two questions.
+    bool rectUnreadable = false;
 };
 
 // One posted change (ShowWindowAsync or the asynchronous SetWindowPos), as

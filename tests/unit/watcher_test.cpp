@@ -627,6 +627,7 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         {"maximized drag image",
          {.title = L"Drag", .className = L"SysDragImage", .maximized = true}},
         {"vanished", {.title = L"Editor"}},
+        {"rectangle unreadable", {.title = L"Editor", .rectUnreadable = true}},
     };
     // Which rows of the table decided some window, in a walk that uses them.
     const auto checks = watch::WindowChecks();
