@@ -67,7 +67,11 @@ EntryOutcome RegisterTask(StartupEntries& entries) {
 EntryOutcome DeleteTask(StartupEntries& entries) {
     const std::wstring sid = entries.UserSid();
     if (sid.empty()) return Unknown();
-    return entries.DeleteTask(LogonTaskName(sid));
+    const EntryOutcome outcome = entries.DeleteTask(LogonTaskName(sid));
+    // No task of ours can be there to remove. A scheduler that is there but
+    // does not answer stays a failure: an earlier "elevated" may have left one.
+    if (outcome.kind == EntryOutcome::Kind::NoScheduler) return EntryOutcome::Ok();
+    return outcome;
 }
 
 }  // namespace

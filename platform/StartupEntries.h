@@ -15,6 +15,11 @@ struct EntryOutcome {
     enum class Kind {
         Done,
         Refused,  // access denied: the change needs rights pelnora lacks
+        // The Task Scheduler's COM class is not on this system. pelnora makes
+        // its task only through that class, so no task of pelnora's can be
+        // there (short of the class taken away after one was made), and
+        // none can be made.
+        NoScheduler,
         Failed,
     };
     Kind kind = Kind::Done;

@@ -33,17 +33,26 @@ VARIANT Empty() {
     return v;
 }
 
+// Whether creating the Task Scheduler's object failed because its class, or
+// the library behind it, is not on this system at all.
+bool NoSchedulerClass(HRESULT hr) {
+    return hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND ||
+           hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+}
+
 // The Task Scheduler's root folder on this computer, as the current user.
-HRESULT RootFolder(const ComApartment& com, ComPtr<ITaskFolder>& folder) {
-    if (!com.Ok()) return com.Result();
+EntryOutcome RootFolder(const ComApartment& com, ComPtr<ITaskFolder>& folder) {
+    if (!com.Ok()) return FromHresult(com.Result());
     ComPtr<ITaskService> service;
     HRESULT hr = ::CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
                                     IID_ITaskService, service.OutVoid());
-    if (FAILED(hr)) return hr;
+    if (NoSchedulerClass(hr))
+        return {EntryOutcome::Kind::NoScheduler, static_cast<std::uint32_t>(hr)};
+    if (FAILED(hr)) return FromHresult(hr);
     hr = service->Connect(Empty(), Empty(), Empty(), Empty());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return FromHresult(hr);
     const Bstr root(L"\\");
-    return service->GetFolder(root.get(), folder.Out());
+    return FromHresult(service->GetFolder(root.get(), folder.Out()));
 }
 
 }  // namespace
@@ -86,7 +95,7 @@ EntryOutcome Win32StartupEntries::DeleteRunValue(const std::wstring& name) {
 
 EntryOutcome Win32StartupEntries::RegisterTask(const std::wstring& name, const std::wstring& xml) {
     ComPtr<ITaskFolder> folder;
-    if (const HRESULT hr = RootFolder(com_, folder); FAILED(hr)) return FromHresult(hr);
+    if (const EntryOutcome root = RootFolder(com_, folder); !root.Done()) return root;
     const Bstr taskName(name.c_str());
     const Bstr definition(xml.c_str());
     ComPtr<IRegisteredTask> task;
@@ -97,7 +106,7 @@ EntryOutcome Win32StartupEntries::RegisterTask(const std::wstring& name, const s
 
 EntryOutcome Win32StartupEntries::DeleteTask(const std::wstring& name) {
     ComPtr<ITaskFolder> folder;
-    if (const HRESULT hr = RootFolder(com_, folder); FAILED(hr)) return FromHresult(hr);
+    if (const EntryOutcome root = RootFolder(com_, folder); !root.Done()) return root;
     const Bstr taskName(name.c_str());
     const HRESULT hr = folder->DeleteTask(taskName.get(), 0);
     if (hr == kNotFound) return EntryOutcome::Ok();

@@ -20,9 +20,11 @@ using platform::EntryOutcome;
 using platform::fake::FakeStartupEntries;
 
 constexpr std::uint32_t kAccessDenied = 0x80070005;
-constexpr std::uint32_t kNotRunning = 0x80041315;  // SCHED_E_SERVICE_NOT_RUNNING
+constexpr std::uint32_t kNotRunning = 0x80041315;          // SCHED_E_SERVICE_NOT_RUNNING
+constexpr std::uint32_t kClassNotRegistered = 0x80040154;  // REGDB_E_CLASSNOTREG
 const EntryOutcome kRefused{EntryOutcome::Kind::Refused, kAccessDenied};
 const EntryOutcome kBroken{EntryOutcome::Kind::Failed, kNotRunning};
+const EntryOutcome kNoScheduler{EntryOutcome::Kind::NoScheduler, kClassNotRegistered};
 
 // --- The command line -----------------------------------------------------
 
@@ -196,6 +198,16 @@ TEST_F(Autostart, AFailureNeverRemovesTheStartThatWasThere) {
          taskRefused,
          true,
          true},
+        {"on: scheduler not answering, a task made earlier may be there: told",
+         AutostartMode::On,
+         false,
+         true,
+         {},
+         kBroken,
+         kAutostartTaskFailed,
+         taskBroken,
+         true,
+         true},
         {"elevated: task refused, the Run value stays",
          AutostartMode::Elevated,
          true,
@@ -260,6 +272,41 @@ TEST_F(Autostart, AFailureNeverRemovesTheStartThatWasThere) {
         EXPECT_EQ(result.line, row.line);
         EXPECT_EQ(RunValue().has_value(), row.runValue);
         EXPECT_EQ(Task().has_value(), row.task);
+    }
+}
+
+// Without the Task Scheduler's class no task of pelnora's can be there:
+// nothing to remove is no failure of on or off; elevated cannot be done.
+TEST_F(Autostart, WithoutATaskSchedulerOnlyElevatedFails) {
+    struct Row {
+        AutostartMode mode;
+        int exitCode;
+        std::wstring line;
+        std::optional<bool> runValue;  // none: as it was
+    };
+    const Row rows[] = {
+        {AutostartMode::On, kAutostartDone,
+         L"pelnora: Windows の開始時に起動するよう登録しました。", true},
+        {AutostartMode::Off, kAutostartDone,
+         L"pelnora: Windows の開始時に起動しないようにしました。", false},
+        {AutostartMode::Elevated,
+         kAutostartTaskFailed,
+         L"pelnora: タスク スケジューラのタスクを変更できませんでした (0x80040154)。",
+         {}},
+    };
+    for (const auto& row : rows) {
+        for (const bool hadRunValue : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(row.mode)
+                                            << ", had Run value " << hadRunValue);
+            entries = {};
+            Start(hadRunValue, false);
+            entries.taskFailure = kNoScheduler;
+            const auto result = Run(row.mode);
+            EXPECT_EQ(result.exitCode, row.exitCode);
+            EXPECT_EQ(result.line, row.line);
+            EXPECT_EQ(RunValue().has_value(), row.runValue.value_or(hadRunValue));
+            EXPECT_FALSE(Task());
+        }
     }
 }
 

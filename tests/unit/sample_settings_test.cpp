@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ struct Started {
     explicit Started(const std::wstring& file) : settingsFile(f.system, file) {
         f.system.UseRealFileStamps(true);
         main = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, settingsFile);
-        editor = std::make_unique<ui::TMaxConfigForm>(f.platform, editorWindow, slots, settingsFile);
+        editor =
+            std::make_unique<ui::TMaxConfigForm>(f.platform, editorWindow, slots, settingsFile);
         main->AttachEditor(editor.get());
         ui::RunHandler(errors, [&] { main->FormCreate(); });
         ui::RunHandler(errors, [&] { editor->FormCreate(); });
@@ -176,12 +178,41 @@ TEST_F(SampleSettingsTest, PelnorasSavesAtExitKeepTheExamples) {
     EXPECT_FALSE(again.main->Watcher.Book().Rules().Active());
 }
 
+rules::Rule RuleOf(std::optional<std::wstring> exe, std::optional<std::wstring> title,
+                   rules::RuleAction action) {
+    rules::Rule rule;
+    rule.exe = std::move(exe);
+    rule.title = std::move(title);
+    rule.action = action;
+    return rule;
+}
+
+// What each example sets once it alone is uncommented, in the sample's order.
+std::vector<rules::RuleSet> ExpectedExamples() {
+    using rules::RuleAction;
+    std::vector<rules::RuleSet> sets(7);
+    sets[0].defaults.monitor = rules::MonitorChoice{rules::MonitorChoice::Kind::Cursor};
+    sets[1].lateWindows = true;
+    sets[2].notices = false;
+    sets[3].rules = {RuleOf(L"vlc.exe", {}, RuleAction::Ignore)};
+    sets[4].defaultAction = RuleAction::Ignore;
+    sets[4].rules = {RuleOf(L"notepad.exe", {}, RuleAction::Maximize),
+                     RuleOf(L"winword.exe", {}, RuleAction::Maximize)};
+    sets[5].rules = {RuleOf(L"explorer.exe", {}, RuleAction::MaximizeOnly)};
+    sets[5].rules[0].className = L"CabinetWClass";
+    sets[6].rules = {RuleOf(L"firefox.exe", L"Picture-in-Picture", RuleAction::Ignore),
+                     RuleOf({}, L"* - Mozilla Firefox", RuleAction::Maximize)};
+    return sets;
+}
+
 TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
     const std::string sample(kSampleSettingsFile);
     const std::vector<Example> examples = Examples(sample);
-    // The four examples of the README's rules sections.
-    ASSERT_EQ(examples.size(), 4u);
-    for (const Example& example : examples) {
+    // The examples of the README's rules sections, and of Monitor, LateWindows and Notices.
+    const std::vector<rules::RuleSet> expected = ExpectedExamples();
+    ASSERT_EQ(examples.size(), expected.size());
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        const Example& example = examples[i];
         SCOPED_TRACE(example.inner);
         std::string uncommented = sample;
         uncommented.replace(example.at, example.length, example.inner);
@@ -189,9 +220,11 @@ TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
 
         const Started started(FileName());
         EXPECT_TRUE(started.errors.messages.empty() && started.parts.TrayIcon.notices.empty());
-        EXPECT_TRUE(started.main->Watcher.Book().Rules().Active());
+        EXPECT_EQ(started.main->Watcher.Book().Rules(), expected[i]);
         EXPECT_FALSE(started.main->Watcher.Logging());
-        EXPECT_FALSE(rules::LoadRulesFile(FileName()).rules.empty());
+        EXPECT_EQ(rules::LoadRulesFile(FileName()), expected[i]);
+        // Each example changes something.
+        EXPECT_NE(expected[i], rules::RuleSet{});
     }
 }
 
