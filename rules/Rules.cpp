@@ -147,8 +147,18 @@ public:
         into.monitor = *choice;
     }
 
+    void ReadDelay(const wchar_t* key, const Place& at, WindowOptions& into) {
+        into.delayMs = ReadMilliseconds(key, at, kMaxDelayMs);
+    }
+
+    void ReadReapply(const wchar_t* key, const Place& at, WindowOptions& into) {
+        into.reapplyMs = ReadMilliseconds(key, at, kMaxReapplyMs);
+    }
+
     static constexpr OptionField kOptions[] = {
         {L"Monitor", &RulesReader::ReadMonitor},
+        {L"Delay", &RulesReader::ReadDelay},
+        {L"Reapply", &RulesReader::ReadReapply},
     };
 
 private:
@@ -186,6 +196,23 @@ private:
                      Narrow(RuleActionName(RuleAction::Ignore)) + ")",
                  at.rule);
         return *action;
+    }
+
+    // A whole number of milliseconds from 0 to most, blanks around it allowed.
+    int ReadMilliseconds(const wchar_t* key, const Place& at, int most) {
+        const std::wstring text = Text(key, at);
+        const std::wstring_view digits = TrimAsciiBlanks(text);
+        long long value = 0;
+        bool ok = !digits.empty() && digits.size() <= 6;
+        for (const wchar_t c : digits) {
+            if (!IsAsciiDigit(c)) ok = false;
+            value = value * 10 + (c - L'0');
+        }
+        if (!ok || value > most)
+            Fail(at.text + " gives " + Narrow(key) + " as " + QuotedText(text) +
+                     " (known: milliseconds from 0 to " + std::to_string(most) + ")",
+                 at.rule);
+        return static_cast<int>(value);
     }
 
     bool ReadSwitch(const wchar_t* key, bool absent) {
@@ -300,6 +327,8 @@ const std::wstring& LazyExecutableName::Get() {
 WindowOptions WindowOptions::Merged(const WindowOptions& own, const WindowOptions& defaults) {
     WindowOptions merged = own;
     if (!merged.monitor) merged.monitor = defaults.monitor;
+    if (!merged.delayMs) merged.delayMs = defaults.delayMs;
+    if (!merged.reapplyMs) merged.reapplyMs = defaults.reapplyMs;
     return merged;
 }
 

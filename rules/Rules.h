@@ -9,12 +9,18 @@
 //     <Notices Type="2">False</Notices>          optional, on when absent
 //     <Monitor Type="10">Cursor</Monitor>        optional: where new windows
 //                                                go (MonitorChoice.h)
+//     <Delay>300</Delay>                         optional: ms a new window
+//                                                must stay ready first
+//     <Reapply>2000</Reapply>                    optional: ms in which a
+//                                                window its program restores
+//                                                is maximized once more
 //     <Rule>
 //       <Exe Type="10">notepad.exe</Exe>         each of Exe, Class, Title
 //       <Class Type="10">Notepad</Class>         optional, at least one
 //       <Title Type="10">*.txt - Notepad</Title>
 //       <Action Type="10">Ignore</Action>        required
 //       <Monitor Type="10">2</Monitor>           optional, over the one above
+//       <Delay>, <Reapply>                       optional, over the ones above
 //     </Rule>
 //     ...
 //   </Rules>
@@ -56,6 +62,12 @@ std::optional<RuleAction> ParseRuleAction(std::wstring_view text);
 struct WindowOptions {
     // The monitor new windows are maximized on; none: their own monitor.
     std::optional<MonitorChoice> monitor = std::nullopt;
+    // How long a new window must stay ready (visible, titled, not
+    // minimized) before it is decided, in ms; none: at once.
+    std::optional<int> delayMs = std::nullopt;
+    // For how long after the maximize a window its program restores is
+    // maximized once more, in ms; none: never.
+    std::optional<int> reapplyMs = std::nullopt;
     friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
 
     // Each field of `own` where it is set, else the one of `defaults`.
@@ -108,6 +120,9 @@ inline constexpr wchar_t kRulesNode[] = L"Rules";  // a child of the document el
 // rule, and the rules are read on the window thread whenever the file
 // changes: ten thousand read in milliseconds, and match in well under one.
 inline constexpr std::size_t kMaxRules = 10000;
+// The ranges of Delay and Reapply, in ms.
+inline constexpr int kMaxDelayMs = 10000;
+inline constexpr int kMaxReapplyMs = 60000;
 
 // The rules of an open settings file, in one walk over the Rules
 // element's children: time linear in the file. Creates nothing and leaves

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/E2e.h"
 #include "support/PelnoraUi.h"
@@ -97,6 +98,33 @@ TEST_F(LateWindowsE2e, WinesNotepadIsMaximizedWithTheSwitch) {
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(window); }));
     Screenshot("notepad-maximized");
     notepad.Kill();
+    EXPECT_EQ(pelnora.Close(), 0u);
+}
+
+// A program that leaves hundreds of windows hidden: they wait, and a new
+// window is still maximized at its create event.
+TEST_F(LateWindowsE2e, ANewWindowIsMaximizedWhileHundredsOfWindowsWait) {
+    WriteSettingsText(Settings(kLateWindows));
+    Pelnora pelnora = Pelnora::Start();
+    ASSERT_TRUE(WaitUntilWatching());
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PelnoraE2eWaitingWindow";
+    RegisterClassExW(&wc);
+    std::vector<HWND> waiting;
+    for (int i = 0; i < 400; ++i) {
+        waiting.push_back(CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 40, 40,
+                                          300, 200, nullptr, nullptr, wc.hInstance, nullptr));
+        ASSERT_NE(waiting.back(), nullptr);
+    }
+    PumpFor(Millis{1500});  // several ticks look at them
+
+    TestWin fresh = TestWin::Start(WindowSpec().Title(L"new among the waiting").At(60, 60, 400, 300));
+    EXPECT_TRUE(WaitUntil([&] { return Zoomed(fresh.Window()); }));
+    EXPECT_TRUE(Answers(pelnora.MainWindow()));
+    for (HWND w : waiting) DestroyWindow(w);
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 
