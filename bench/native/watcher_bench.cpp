@@ -3,21 +3,12 @@
 // kind of pointer as the hook's, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakePlatform.h"
-#include "ui/MaxConfig.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
-#include "watch/Hook.h"
+#include "unit/WatchingFixture.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora {
@@ -50,12 +41,31 @@ void CallHook(std::uint32_t event, WindowHandle hwnd) {
 }
 
 // A desktop with one monitor (two when asked: the second to the right),
-// one ordinary window of a process whose image lies on C:, the two forms,
-// and the hook installed. With a settings file, its rules are read.
-struct World {
-    explicit World(const std::wstring& settingsFile = L"", int monitors = 1)
-        : form(f.platform, parts.Refs(), slots, settingsFile),
-          editor(f.platform, editorWindow, slots, settingsFile) {
+// one ordinary window of a process whose image lies on C:, the watcher, and
+// the hook installed. With rules, watching starts on a settings file of its
+// own holding them (these children of Rules).
+struct World : testing::WatchingFixture {
+    explicit World(int monitors = 1) { Populate(monitors); }
+    World(const std::string& rules, int monitors) : WatchingFixture("bench") {
+        Populate(monitors);
+        WriteRules(rules);
+        watcher.Start();
+    }
+    // Puts the window back as it was before it was maximized.
+    void Restore() {
+        FakeWindow* w = f.desktop.Window(window);
+        w->maximized = false;
+        w->rect = {100, 100, 740, 580};
+        watcher.Handled().Clear();
+        f.desktop.ClearCalls();
+    }
+
+    WindowHandle window = 0;
+    WindowHandle child = 0;
+    WindowHandle narrow = 0;
+
+private:
+    void Populate(int monitors) {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         if (monitors == 2) f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
@@ -69,63 +79,8 @@ struct World {
                                      .processId = 7});
         narrow =
             f.desktop.AddWindow({.title = L"Narrow", .rect = {100, 100, 110, 400}, .processId = 7});
-        for (int i = 0; i < 4; ++i) {
-            editor.MLeft[i] = 10;
-            editor.MTop[i] = 10;
-            editor.MWidth[i] = 1200;
-            editor.MHeight[i] = 900;
-        }
-        form.AttachEditor(&editor);
-        form.Hook.InstallWinEventHook();
-        if (!settingsFile.empty()) {
-            f.system.SetFileStamp(settingsFile, 1);
-            rulesError = form.Watcher.RefreshRules();
-        }
+        for (int i = 0; i < 4; ++i) SetSlot(i, {10, 10, 1200, 900});
     }
-    ~World() { form.Hook.RemoveWinEventHook(); }
-    // Puts the window back as it was before it was maximized.
-    void Restore() {
-        FakeWindow* w = f.desktop.Window(window);
-        w->maximized = false;
-        w->rect = {100, 100, 740, 580};
-        form.Watcher.Handled().Clear();
-        f.desktop.ClearCalls();
-    }
-
-    platform::fake::FakePlatform f;
-    testing::FakeMainFormComponents parts;
-    testing::FakeEditorWindow editorWindow;
-    // No test here loads or saves the settings file.
-    settings::SettingsFile noFile{f.system, L""};
-    slots::SlotTable slots;
-    ui::TmainForm form;
-    ui::TMaxConfigForm editor;
-    WindowHandle window = 0;
-    WindowHandle child = 0;
-    WindowHandle narrow = 0;
-    std::optional<std::string> rulesError;
-};
-
-// A settings file of its own with these children of Rules, gone with it.
-class RulesFile {
-public:
-    explicit RulesFile(const std::string& rules)
-        : path_(std::filesystem::temp_directory_path() /
-                ("pelnora-bench-" + std::to_string(::getpid()) + ".xml")) {
-        std::ofstream(path_, std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules>" << rules
-            << "</Rules></root>\n";
-    }
-    ~RulesFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    RulesFile(const RulesFile&) = delete;
-    RulesFile& operator=(const RulesFile&) = delete;
-    std::wstring Path() const { return path_.wstring(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 void BM_Baseline_EmptyCallback(benchmark::State& state) {
@@ -135,14 +90,14 @@ void BM_Baseline_EmptyCallback(benchmark::State& state) {
 
 void BM_WinEventProc_IgnoredEvent(benchmark::State& state) {
     World world;
-    g_sink = &world.form.Hook;
+    g_sink = &world.hook;
     for (auto _ : state) CallHook(kEventObjectLocationChange, world.window);
 }
 
 void BM_WinEventProc_CreateWhileStopped(benchmark::State& state) {
     World world;
-    world.form.PPStop.SetChecked(true);
-    g_sink = &world.form.Hook;
+    world.switches.stop = true;
+    g_sink = &world.hook;
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
 
@@ -170,13 +125,13 @@ void BM_IsTargetWindow_ReachesIdentity(benchmark::State& state) {
 // list, maximize. Arg 1: custom size on, so the move to the slot runs too.
 void BM_CreateHandler_NewWindow(benchmark::State& state) {
     World world;
-    world.form.PPChange.SetChecked(state.range(0) != 0);
-    g_sink = &world.form.Hook;
+    world.switches.change = state.range(0) != 0;
+    g_sink = &world.hook;
     for (auto _ : state) {
         world.Restore();
         CallHook(platform::kEventObjectCreate, world.window);
     }
-    if (world.form.Watcher.Handled().Count() != 1) state.SkipWithError("window not handled");
+    if (world.watcher.Handled().Count() != 1) state.SkipWithError("window not handled");
 }
 
 // The same road with a rule that matches the window but names no monitor,
@@ -185,13 +140,12 @@ void BM_CreateHandler_NewWindow(benchmark::State& state) {
 // Arg 0: no Monitor; 1: its own; 2: the other one.
 void BM_CreateHandler_NewWindowByRule(benchmark::State& state) {
     const char* const monitors[] = {"", "<Monitor>1</Monitor>", "<Monitor>2</Monitor>"};
-    const RulesFile file(std::string("<Rule><Class>FakeWindowClass</Class><Action>Maximize"
-                                     "</Action>") +
-                         monitors[state.range(0)] + "</Rule>");
-    World world(file.Path(), 2);
-    if (world.rulesError || !world.form.Watcher.Rules().Active())
+    World world(std::string("<Rule><Class>FakeWindowClass</Class><Action>Maximize</Action>") +
+                    monitors[state.range(0)] + "</Rule>",
+                2);
+    if (!world.tray.notices.empty() || !world.watcher.Book().Rules().Active())
         state.SkipWithError("rules not read");
-    g_sink = &world.form.Hook;
+    g_sink = &world.hook;
     for (auto _ : state) {
         world.Restore();
         CallHook(platform::kEventObjectCreate, world.window);
@@ -209,8 +163,8 @@ void BM_CreateHandler_NewWindowSlotOfItsMonitor(benchmark::State& state) {
         slots::MonitorIdentity{L"\\\\?\\DISPLAY#DEL4107#1#{x}", {0, 0, 1920, 1080}};
     world.f.desktop.Monitor(world.f.desktop.EnumMonitors()[0].id)->interfaceName =
         L"\\\\?\\DISPLAY#DEL4107#1#{x}";
-    world.form.PPChange.SetChecked(true);
-    g_sink = &world.form.Hook;
+    world.switches.change = true;
+    g_sink = &world.hook;
     for (auto _ : state) {
         world.Restore();
         CallHook(platform::kEventObjectCreate, world.window);
@@ -222,7 +176,7 @@ void BM_CreateHandler_NewWindowSlotOfItsMonitor(benchmark::State& state) {
 // already maximized and listed.
 void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
     World world;
-    g_sink = &world.form.Hook;
+    g_sink = &world.hook;
     CallHook(platform::kEventObjectCreate, world.window);
     world.f.desktop.ClearCalls();
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.child);
@@ -233,7 +187,7 @@ void BM_CreateHandler_ChildOfHandledWindow(benchmark::State& state) {
 void BM_CreateHandler_HiddenWindow(benchmark::State& state) {
     World world;
     world.f.desktop.Window(world.window)->visible = false;
-    g_sink = &world.form.Hook;
+    g_sink = &world.hook;
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
 

@@ -4,6 +4,7 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "platform/fake/FakeAppendFiles.h"
@@ -153,6 +154,21 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         }
     }
     EXPECT_EQ(std::size(rows), static_cast<std::size_t>(Outcome::IgnoredByDefault) + 1);
+
+    // Every outcome of the table, also one added later: a text of its own,
+    // which a number follows where the outcome takes one.
+    std::set<std::string> texts;
+    for (const OutcomeRow& row : kOutcomes) {
+        SCOPED_TRACE(::testing::Message() << "outcome " << static_cast<int>(row.outcome));
+        ASSERT_NE(OutcomeText(row.outcome), nullptr);
+        const std::string text = OutcomeText(row.outcome);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text, row.text);
+        EXPECT_TRUE(texts.insert(text).second) << "\"" << text << "\" is another outcome's";
+        EXPECT_EQ(OutcomeTakesNumber(row.outcome), row.takesNumber);
+        EXPECT_EQ(FormatOutcome(row.outcome, 7), row.takesNumber ? text + " 7" : text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(Outcome::Count));
 }
 
 TEST(DecisionLogFormat, OutcomesOfTheMonitors) {
@@ -163,15 +179,18 @@ TEST(DecisionLogFormat, OutcomesOfTheMonitors) {
 
 TEST(DecisionLogFormat, OutcomesOfTheRules) {
     EXPECT_EQ(OutcomeOf(rules::RuleAnswer{}), Outcome::MaximizeRequested);
-    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Maximize, 0, true}), Outcome::MaximizeRequested);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Maximize, 0, true}),
+              Outcome::MaximizeRequested);
     EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Maximize, 2, false}),
               Outcome::MaximizeRequestedByRule);
     EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::MaximizeOnly, 2, false}),
               Outcome::MaximizeOnlyByRule);
     EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::MaximizeOnly, 0, true}),
               Outcome::MaximizeOnlyByDefault);
-    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 3, false}), Outcome::IgnoredByRule);
-    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 0, true}), Outcome::IgnoredByDefault);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 3, false}),
+              Outcome::IgnoredByRule);
+    EXPECT_EQ(OutcomeOf(rules::RuleAnswer{rules::RuleAction::Ignore, 0, true}),
+              Outcome::IgnoredByDefault);
 }
 
 TEST(DecisionLogFormat, LogFileLiesBesideTheSettingsFile) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "unit/FormOnFile.h"
+#include "unit/WatchingFixture.h"
 
 namespace pelnora {
 namespace {
@@ -21,9 +21,9 @@ constexpr std::uint32_t kOtherAdmin = 13;
 constexpr std::uint32_t kUnreadable = 14;  // another user's: its token cannot be read
 constexpr std::uint32_t kNotepad = 15;
 
-class ElevatedProgramsTest : public ::testing::Test, protected testing::FormOnFile {
+class ElevatedProgramsTest : public ::testing::Test, protected testing::WatchingFixture {
 protected:
-    ElevatedProgramsTest() : FormOnFile("elevated") {
+    ElevatedProgramsTest() : WatchingFixture("elevated") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         const auto admin = [](const wchar_t* name) {
             FakeProcess p{std::wstring(L"\\Device\\HarddiskVolume1\\Windows\\") + name};
@@ -40,9 +40,10 @@ protected:
         f.system.AddProcess(kUnreadable, unreadable);
         f.system.AddProcess(kNotepad, L"\\Device\\HarddiskVolume1\\Windows\\notepad.exe");
     }
-    ui::TmainForm& Start(const std::string& rules) {
-        WriteSettings("<Rules><Log>True</Log>" + rules + "</Rules>");
-        return FormOnFile::Start();
+    // Watching starts on these rules, the log on.
+    void Start(const std::string& rules) {
+        WriteRules("<Log>True</Log>" + rules);
+        watcher.Start();
     }
     WindowHandle Open(std::uint32_t pid) {
         const WindowHandle h = f.desktop.AddWindow({.title = L"A window", .processId = pid});
@@ -60,17 +61,16 @@ TEST_F(ElevatedProgramsTest, AskedAllTheSameLoggedAndToldOncePerProgram) {
         EXPECT_TRUE(f.desktop.IsZoomed(h));
     }
     const std::wstring told = L" は管理者として実行されています。";
-    ASSERT_EQ(parts.TrayIcon.notices.size(), 3u);
-    EXPECT_EQ(parts.TrayIcon.notices[0].rfind(L"regedit.exe" + told, 0), 0u);
-    EXPECT_EQ(parts.TrayIcon.notices[1].rfind(L"mmc.exe" + told, 0), 0u);
-    EXPECT_EQ(parts.TrayIcon.notices[2].rfind(L"tool.exe" + told, 0), 0u);
-    EXPECT_NE(parts.TrayIcon.notices[0].find(L"pelnora.exe /autostart elevated"),
-              std::wstring::npos);
+    ASSERT_EQ(tray.notices.size(), 3u);
+    EXPECT_EQ(tray.notices[0].rfind(L"regedit.exe" + told, 0), 0u);
+    EXPECT_EQ(tray.notices[1].rfind(L"mmc.exe" + told, 0), 0u);
+    EXPECT_EQ(tray.notices[2].rfind(L"tool.exe" + told, 0), 0u);
+    EXPECT_NE(tray.notices[0].find(L"pelnora.exe /autostart elevated"), std::wstring::npos);
 
     // A program of the same rights is asked as usual, and nothing is told.
     const WindowHandle plain = Open(kNotepad);
     EXPECT_TRUE(f.desktop.IsZoomed(plain));
-    EXPECT_EQ(parts.TrayIcon.notices.size(), 3u);
+    EXPECT_EQ(tray.notices.size(), 3u);
     const std::string log = LogText();
     EXPECT_NE(log.find("\tregedit.exe\tmaximize requested, may be refused: the program runs as "
                        "administrator\r\n"),
@@ -83,7 +83,7 @@ TEST_F(ElevatedProgramsTest, NoticesOffTellsNothingButTheLogStillSays) {
     Start("<Notices>False</Notices>");
     const WindowHandle h = Open(kRegedit);
     EXPECT_TRUE(f.desktop.IsZoomed(h));
-    EXPECT_TRUE(parts.TrayIcon.notices.empty());
+    EXPECT_TRUE(tray.notices.empty());
     EXPECT_NE(LogText().find("may be refused: the program runs as administrator"),
               std::string::npos);
 }
@@ -96,7 +96,7 @@ TEST_F(ElevatedProgramsTest, ARefusedRequestLeavesTheWindowAndWatchingGoesOn) {
     f.desktop.Window(refused)->refusesPosts = true;
     f.desktop.Fire(kEventObjectCreate, refused);
     EXPECT_FALSE(f.desktop.IsZoomed(refused));
-    EXPECT_EQ(parts.TrayIcon.notices.size(), 1u);
+    EXPECT_EQ(tray.notices.size(), 1u);
     EXPECT_TRUE(f.desktop.IsZoomed(Open(kNotepad)));
 }
 

@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "ui/MaxConfig.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
-#include "watch/Hook.h"
+#include "unit/WatchingFixture.h"
 
 namespace pelnora {
 namespace {
@@ -199,16 +196,20 @@ private:
     bool exited_ = false;
 };
 
-// One desktop with the two forms and the hook, the logic running on the
+// The fakes as the logic sees them: through the vanishing desktop and the
+// exiting system.
+struct DisturbedFakes {
+    platform::fake::FakePlatform fakes;
+    VanishingDesktop desktop{fakes.desktop};
+    ExitingSystem system{fakes.system, fakes.desktop};
+    platform::Screen screen{desktop};
+    platform::Platform platform{desktop, screen, system};
+};
+
+// One desktop with the watcher and the hook, the logic running on the
 // vanishing desktop and the exiting system.
-struct World {
-    World()
-        : desktop(f.desktop),
-          system(f.system, f.desktop),
-          screen(desktop),
-          platform{desktop, screen, system},
-          form(platform, parts.Refs(), slots, noFile),
-          editor(platform, editorWindow, slots, noFile) {
+struct World : DisturbedFakes, testing::WatchingFixture {
+    World() : WatchingFixture(fakes, platform) {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
         f.system.AddDrive(L'D', L"\\Device\\HarddiskVolume2");
@@ -218,16 +219,8 @@ struct World {
                             L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
         f.system.AddFile(L"C:\\app.exe");
         f.system.AddProcess(kRootAppPid, L"\\Device\\HarddiskVolume1\\app.exe");
-        editor.MLeft[0] = 20;
-        editor.MTop[0] = 30;
-        editor.MWidth[0] = 1000;
-        editor.MHeight[0] = 700;
-        form.AttachEditor(&editor);
-        form.Hook.InstallWinEventHook();
+        SetSlot(0, {20, 30, 1000, 700});
     }
-    ~World() { form.Hook.RemoveWinEventHook(); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
 
     WindowHandle AddAppWindow(FakeWindow w = {}) {
         if (w.title == FakeWindow{}.title) w.title = L"Untitled - Editor";
@@ -250,7 +243,7 @@ struct World {
     // only up to the pruning bound: twice the windows open at once, or the
     // smallest set that is pruned at all.
     bool ListHolds(const std::deque<WindowHandle>& open, std::size_t openAtOnce) {
-        const watch::HandledSet& handled = form.Watcher.Handled();
+        const watch::HandledSet& handled = watcher.Handled();
         if (handled.Count() > std::max(PruneWhenDoubled::kMinSize, 2 * openAtOnce)) {
             return false;
         }
@@ -258,24 +251,10 @@ struct World {
     }
     // Nothing left open but the processes the watcher keeps on purpose.
     void ExpectNothingLeftOpen() {
-        EXPECT_LE(f.system.LiveProcesses(),
-                  static_cast<int>(watch::Elevation::kKeptProcesses));
+        EXPECT_LE(f.system.LiveProcesses(), static_cast<int>(watch::Elevation::kKeptProcesses));
         EXPECT_EQ(f.system.LiveLibraries(), 0);
         EXPECT_EQ(f.system.ErrorMode(), 0u);
     }
-
-    platform::fake::FakePlatform f;
-    VanishingDesktop desktop;
-    ExitingSystem system;
-    platform::Screen screen;
-    platform::Platform platform;
-    testing::FakeMainFormComponents parts;
-    testing::FakeEditorWindow editorWindow;
-    // No test here loads or saves the settings file.
-    settings::SettingsFile noFile{system, L""};
-    slots::SlotTable slots;
-    ui::TmainForm form;
-    ui::TMaxConfigForm editor;
 };
 
 TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
@@ -316,8 +295,8 @@ TEST(EnduranceTest, ThousandsOfWindowsComeAndGoWithoutAStaleEntry) {
                 w.f.desktop.DestroyWindow(gone);
                 if (row.destroyEvents) {
                     w.f.desktop.Fire(kEventObjectDestroy, gone);
-                    ASSERT_FALSE(w.form.Watcher.Handled().Contains(gone)) << "window " << i;
-                    ASSERT_EQ(w.form.Watcher.Handled().Count(), expected.size()) << "window " << i;
+                    ASSERT_FALSE(w.watcher.Handled().Contains(gone)) << "window " << i;
+                    ASSERT_EQ(w.watcher.Handled().Count(), expected.size()) << "window " << i;
                 }
             }
         }
@@ -332,13 +311,13 @@ TEST(EnduranceTest, AnErrorAtAnyStepOfACreateEventOrATickIsDroppedAndTheNextWind
             SCOPED_TRACE(::testing::Message()
                          << (tick ? "tick" : "create event") << ", call " << n);
             World w;
-            w.form.PPChange.SetChecked(true);
-            w.form.PPAlways.SetChecked(true);
+            w.switches.change = true;
+            w.switches.always = true;
             const WindowHandle h = w.AddAppWindow({.maximized = tick});
             if (tick) w.f.desktop.SetForeground(h);
             w.desktop.ThrowAt(n);
             if (tick) {
-                EXPECT_NO_THROW(w.form.TimerTimer());
+                EXPECT_NO_THROW(w.watcher.Tick());
             } else {
                 EXPECT_NO_THROW(w.f.desktop.Fire(kEventObjectCreate, h));
             }
@@ -379,7 +358,7 @@ TEST(EnduranceTest, AWindowGoneBeforeItsEventIsHandledIsLeftAlone) {
         w.f.desktop.Fire(kEventObjectCreate, row.reportChild ? control : h);
 
         EXPECT_TRUE(w.f.desktop.Calls().empty());
-        EXPECT_EQ(w.form.Watcher.Handled().Count(), 0u);
+        EXPECT_EQ(w.watcher.Handled().Count(), 0u);
         w.ExpectNothingLeftOpen();
     }
 }
@@ -406,7 +385,7 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             SCOPED_TRACE("vanishing at call " + std::to_string(step));
             ASSERT_LT(step, 2000) << "the handling never ends";
             World w;
-            w.form.PPChange.SetChecked(row.customSize);
+            w.switches.change = row.customSize;
             const WindowHandle owner =
                 row.applicationOwner
                     ? w.f.desktop.AddWindow(
@@ -427,7 +406,7 @@ TEST(EnduranceTest, AWindowMayVanishAtAnyStepOfItsHandling) {
             if (!vanished) {
                 // Beyond the last call: the undisturbed handling.
                 EXPECT_TRUE(w.f.desktop.IsZoomed(h));
-                EXPECT_EQ(w.form.Watcher.Handled().Count(), 1u);
+                EXPECT_EQ(w.watcher.Handled().Count(), 1u);
             }
             w.ExpectNothingLeftOpen();
 
@@ -475,7 +454,7 @@ TEST(EnduranceTest, AProcessMayExitAtAnyStepOfTheIdentityLookUp) {
                 // An unreadable image only empties the path: not the shell's
                 // button, so still a target.
                 EXPECT_EQ(w.ShowsOf(h), 1);
-                EXPECT_EQ(w.form.Watcher.Handled().Count(), 1u);
+                EXPECT_EQ(w.watcher.Handled().Count(), 1u);
             }
             w.ExpectNothingLeftOpen();
             if (!w.system.Exited()) break;
@@ -490,13 +469,13 @@ TEST(EnduranceTest, TheForegroundWindowMayVanishAtAnyStepOfATick) {
         SCOPED_TRACE("vanishing at call " + std::to_string(step));
         ASSERT_LT(step, 2000) << "the tick never ends";
         World w;
-        w.form.PPChange.SetChecked(true);
-        w.form.PPAlways.SetChecked(true);
+        w.switches.change = true;
+        w.switches.always = true;
         const WindowHandle h = w.AddAppWindow({.maximized = true});
         w.f.desktop.SetForeground(h);
         w.desktop.VanishAt(step, {h});
 
-        ASSERT_NO_THROW(w.form.TimerTimer());
+        ASSERT_NO_THROW(w.watcher.Tick());
 
         for (const WindowCall& call : w.f.desktop.Calls()) {
             EXPECT_EQ(call, WindowCall::Move(h, 20, 30, 1000, 700));

@@ -1,6 +1,6 @@
 // One decision about windows asks each question about a window once: the
 // memo keeps the answers for the decision and forgets a window it changed;
-// the main form's create step and always-mode tick run inside one.
+// the watcher's create step and always-mode tick run inside one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +11,7 @@
 #include "platform/MemoDesktop.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSystem.h"
-#include "ui/MaxConfig.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/WatchingFixture.h"
 
 namespace pelnora {
 namespace {
@@ -145,67 +143,47 @@ TEST(MemoDesktopTest, KeepsAHandfulOfWindowsAndLetsTheRestThrough) {
     EXPECT_GT(askedTwice, 80);
 }
 
-class MainFormAsksOnceTest : public ::testing::Test {
+class WatcherAsksOnceTest : public ::testing::Test, protected testing::WatchingFixture {
 protected:
-    MainFormAsksOnceTest()
-        : form(platform, parts.Refs(), slots, noFile), editor(platform, editorWindow, slots, noFile) {
-        desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        form.AttachEditor(&editor);
-        form.Hook.InstallWinEventHook();
-        editor.MLeft[0] = 10;
-        editor.MTop[0] = 20;
-        editor.MWidth[0] = 800;
-        editor.MHeight[0] = 600;
-        form.PPChange.SetChecked(true);
+    WatcherAsksOnceTest() {
+        f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        SetSlot(0, {10, 20, 800, 600});
+        switches.change = true;
     }
-    ~MainFormAsksOnceTest() override { form.Hook.RemoveWinEventHook(); }
-
-    FakeDesktop desktop;
-    platform::fake::FakeSystem system{desktop};
-    platform::Screen screen{desktop};
-    platform::Platform platform{desktop, screen, system};
-    testing::FakeMainFormComponents parts;
-    testing::FakeEditorWindow editorWindow;
-    // No test here loads or saves the settings file.
-    settings::SettingsFile noFile{system, L""};
-    slots::SlotTable slots;
-    ui::TmainForm form;
-    ui::TMaxConfigForm editor;
 };
 
-TEST_F(MainFormAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce) {
+TEST_F(WatcherAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce) {
     // A control's event, so the step climbs to its window first.
-    const WindowHandle w = desktop.AddWindow({.title = L"Untitled - Editor"});
+    const WindowHandle w = f.desktop.AddWindow({.title = L"Untitled - Editor"});
     const WindowHandle control =
-        desktop.AddWindow({.parent = w, .style = kWsChild, .title = L"", .className = L"Button"});
-    desktop.ResetCounts();
-    desktop.Fire(kEventObjectCreate, control);
-    EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Show(w, kSwShowMaximized),
-                                            WindowCall::Move(w, 10, 20, 800, 600)}));
+        f.desktop.AddWindow({.parent = w, .style = kWsChild, .title = L"", .className = L"Button"});
+    f.desktop.ResetCounts();
+    f.desktop.Fire(kEventObjectCreate, control);
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(w, kSwShowMaximized),
+                                              WindowCall::Move(w, 10, 20, 800, 600)}));
     // Asked again only once the maximize was posted: is it maximized yet?
-    EXPECT_EQ(desktop.CountsOf(w).style, 2);
-    EXPECT_EQ(MostAsked(desktop, w), 2);
-    EXPECT_EQ(MostAsked(desktop, control), 1);
+    EXPECT_EQ(f.desktop.CountsOf(w).style, 2);
+    EXPECT_EQ(MostAsked(f.desktop, w), 2);
+    EXPECT_EQ(MostAsked(f.desktop, control), 1);
     // The state of the window comes from its style, and whether it has a
     // title from the title read; only whether the desktop is its parent is
     // asked, since a window put into a hidden one is hidden too.
-    const DesktopCounts asked = desktop.CountsOf(w);
+    const DesktopCounts asked = f.desktop.CountsOf(w);
     EXPECT_EQ(asked.isZoomed + asked.isIconic + asked.isEnabled + asked.isVisible +
                   asked.windowTextLength,
               0);
     EXPECT_EQ(asked.isTopLevel, 1);
 
-    form.PPAlways.SetChecked(true);
-    desktop.SetForeground(w);
-    desktop.ClearCalls();
-    desktop.ResetCounts();
-    form.TimerTimer();
-    EXPECT_EQ(desktop.Calls(), (std::vector{WindowCall::Move(w, 10, 20, 800, 600)}));
-    EXPECT_EQ(MostAsked(desktop, w), 1);
-    const DesktopCounts tick = desktop.CountsOf(w);
-    EXPECT_EQ(tick.isZoomed + tick.isIconic + tick.isEnabled + tick.isVisible +
-                  tick.windowTextLength,
-              0);
+    switches.always = true;
+    f.desktop.SetForeground(w);
+    f.desktop.ClearCalls();
+    f.desktop.ResetCounts();
+    watcher.Tick();
+    EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(w, 10, 20, 800, 600)}));
+    EXPECT_EQ(MostAsked(f.desktop, w), 1);
+    const DesktopCounts tick = f.desktop.CountsOf(w);
+    EXPECT_EQ(
+        tick.isZoomed + tick.isIconic + tick.isEnabled + tick.isVisible + tick.windowTextLength, 0);
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/WatchingFixture.h"
 #include "slots/MonitorIdentity.h"
 #include "slots/MonitorSlots.h"
 
@@ -273,11 +272,9 @@ TEST_F(MonitorSlotsTest, StoringMakesTheSlotTheMonitorsAndDropsItsOlderCopies) {
 
 TEST_F(MonitorSlotsTest, TheWatcherMovesToTheMonitorsOwnSlotAndSaysWhichOne) {
     StoreIdentities();
-    testing::FakeMainFormComponents parts;
-    settings::SettingsFile noFile(f.system, L"");
-    ui::TmainForm form(f.platform, parts.Refs(), table, noFile);
-    form.Hook.InstallWinEventHook();
-    form.PPChange.SetChecked(true);
+    testing::WatchingFixture watching(f);
+    watching.slots = table;
+    watching.switches.change = true;
     f.desktop.ReorderMonitors({c, a, b});
     f.screen.Invalidate();
     using platform::fake::WindowCall;
@@ -305,7 +302,6 @@ TEST_F(MonitorSlotsTest, TheWatcherMovesToTheMonitorsOwnSlotAndSaysWhichOne) {
         ASSERT_EQ(f.desktop.Calls().size(), 2u);
         EXPECT_EQ(f.desktop.Calls()[1], move);
     }
-    form.Hook.RemoveWinEventHook();
 }
 
 }  // namespace

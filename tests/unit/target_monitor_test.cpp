@@ -1,6 +1,6 @@
 // New windows taken to the monitor that the rules name (Cursor, Primary, a
-// number) before the maximize, through the main form on a desktop of two
-// and three monitors: which monitor, the posted move of the normal
+// number) before the maximize, through the watcher on a desktop of two and
+// three monitors: which monitor, the posted move of the normal
 // rectangle, its order before the maximize, the custom size there, and the
 // log's lines.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/FormOnFile.h"
+#include "unit/WatchingFixture.h"
 #include "watch/TargetMonitor.h"
 
 namespace pelnora {
@@ -41,23 +41,23 @@ Rect Maximized(const Rect& work) {
 
 std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
 
-// A desktop of two or three monitors with the main form on it, its
-// settings file in a folder of its own.
-class Desk : public testing::FormOnFile {
+// A desktop of two or three monitors with the watcher on it, its settings
+// file in a folder of its own.
+class Desk : public testing::WatchingFixture {
 public:
-    explicit Desk(int monitors) : FormOnFile("target") {
+    explicit Desk(int monitors) : WatchingFixture("target") {
         f.desktop.AddMonitor(kBounds1, kWork1);
         f.desktop.AddMonitor(kBounds2, kBounds2);
         if (monitors == 3) f.desktop.AddMonitor(kBounds3, kWork3);
     }
 
-    // The settings file with the custom size switched as given and these
-    // children of Rules, the log on; the form made and created as start-up
-    // does.
-    ui::TmainForm& Start(const std::string& rules, bool change = false) {
-        WriteSettings(std::string("<Tray><Change Type=\"2\">") + (change ? "True" : "False") +
-                      "</Change></Tray><Rules><Log>True</Log>" + rules + "</Rules>");
-        return FormOnFile::Start();
+    // Watching starts with the custom size switched as given and these
+    // children of Rules, the log on.
+    void Start(const std::string& rules, bool change = false) {
+        switches.change = change;
+        switches.alwaysEnabled = change;
+        WriteRules("<Log>True</Log>" + rules);
+        watcher.Start();
     }
     // The outcomes logged so far, in order.
     std::vector<std::string> Outcomes() {
@@ -81,12 +81,7 @@ public:
         return 0;
     }
     void SetSlots(std::array<platform::Bounds, 2> bounds) {
-        for (std::size_t i = 0; i < bounds.size(); ++i) {
-            slots.MLeft[i] = bounds[i].left;
-            slots.MTop[i] = bounds[i].top;
-            slots.MWidth[i] = bounds[i].width;
-            slots.MHeight[i] = bounds[i].height;
-        }
+        for (std::size_t i = 0; i < bounds.size(); ++i) SetSlot(static_cast<int>(i), bounds[i]);
     }
 };
 
@@ -314,21 +309,20 @@ TEST(TargetMonitor, WindowsTheRulesLeaveAloneAndTheAlwaysModeAreNotTaken) {
     auto& f = d.f;
     d.SetSlots({{{10, 20, 800, 600}, {2000, 30, 900, 700}}});
     f.desktop.SetCursor({2500, 500});
-    ui::TmainForm& form =
-        d.Start("<Monitor>Cursor</Monitor>" +
-                    Rule("<Title>Left</Title><Action>Ignore</Action><Monitor>2</Monitor>"),
-                true);
+    d.Start("<Monitor>Cursor</Monitor>" +
+                Rule("<Title>Left</Title><Action>Ignore</Action><Monitor>2</Monitor>"),
+            true);
     const WindowHandle left = f.desktop.AddWindow({.title = L"Left", .rect = kOnMonitor1});
     f.desktop.Fire(kEventObjectCreate, left);
     EXPECT_TRUE(f.desktop.Calls().empty());
 
     // The always mode puts the foreground window back on its own monitor's
     // slot: the pointer plays no part.
-    form.PPAlways.SetChecked(true);
+    d.switches.always = true;
     const WindowHandle mine =
         f.desktop.AddWindow({.title = L"Mine", .rect = kOnMonitor1, .maximized = true});
     f.desktop.SetForeground(mine);
-    form.TimerTimer();
+    d.watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(mine, 10, 20, 800, 600)}));
 }
 

@@ -8,10 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/fake/FakePlatform.h"
-#include "ui/MaxConfig.h"
-#include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/WatchingFixture.h"
 #include "watch/Hook.h"
 #include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
@@ -32,31 +29,21 @@ using platform::fake::WindowCall;
 constexpr std::uint32_t kEventObjectShow = 0x8002;
 constexpr std::uint32_t kEventObjectFocus = 0x8005;
 
-class WatcherTest : public ::testing::Test {
+class WatcherTest : public ::testing::Test, protected testing::WatchingFixture {
 protected:
-    WatcherTest()
-        : form(f.platform, parts.Refs(), slots, noFile), editor(f.platform, editorWindow, slots, noFile) {
+    WatcherTest() {
         monitor0 = f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         monitor1 = f.desktop.AddMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024});
-        form.AttachEditor(&editor);
-        form.Hook.InstallWinEventHook();
     }
-    ~WatcherTest() override { form.Hook.RemoveWinEventHook(); }
 
     // An ordinary application window of another process on monitor 0.
     WindowHandle AddAppWindow(FakeWindow w = {}) {
         if (w.title == FakeWindow{}.title) w.title = L"Untitled - Editor";
         return f.desktop.AddWindow(w);
     }
-    void SetSlot(int i, int left, int top, int width, int height) {
-        editor.MLeft[i] = left;
-        editor.MTop[i] = top;
-        editor.MWidth[i] = width;
-        editor.MHeight[i] = height;
-    }
     // Whether exactly these windows are handled.
     ::testing::AssertionResult HandledAre(const std::vector<WindowHandle>& expected) const {
-        const watch::HandledSet& handled = form.Watcher.Handled();
+        const watch::HandledSet& handled = watcher.Handled();
         if (handled.Count() != expected.size()) {
             return ::testing::AssertionFailure() << handled.Count() << " handled";
         }
@@ -66,14 +53,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    platform::fake::FakePlatform f;
-    testing::FakeMainFormComponents parts;
-    testing::FakeEditorWindow editorWindow;
-    // No test here loads or saves the settings file.
-    settings::SettingsFile noFile{f.system, L""};
-    slots::SlotTable slots;
-    ui::TmainForm form;
-    ui::TMaxConfigForm editor;
     platform::MonitorId monitor0 = 0;
     platform::MonitorId monitor1 = 0;
 };
@@ -98,16 +77,16 @@ TEST_F(WatcherTest, OnlyCreateAndDestroyActAndOnlyWhileWatching) {
         SCOPED_TRACE(row.name);
         const WindowHandle fresh = AddAppWindow();
         const WindowHandle listed = AddAppWindow();
-        form.Watcher.Handled().Clear();
-        form.Watcher.Handled().Add(listed);
-        form.PPStop.SetChecked(row.stopped);
+        watcher.Handled().Clear();
+        watcher.Handled().Add(listed);
+        switches.stop = row.stopped;
         f.desktop.ClearCalls();
 
         const WindowHandle target = row.event == kEventObjectCreate ? fresh : listed;
         f.desktop.Fire(row.event, target);
 
         EXPECT_EQ(f.desktop.IsZoomed(fresh), row.maximized);
-        EXPECT_EQ(form.Watcher.Handled().Contains(listed), row.listedAfter);
+        EXPECT_EQ(watcher.Handled().Contains(listed), row.listedAfter);
         if (!row.maximized) {
             EXPECT_TRUE(f.desktop.Calls().empty());
         }
@@ -129,7 +108,7 @@ TEST_F(WatcherTest, MaximizesANewWindowOnceAndRecordsIt) {
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.Calls().empty());
     EXPECT_FALSE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(form.Watcher.Handled().Count(), 1u);
+    EXPECT_EQ(watcher.Handled().Count(), 1u);
 }
 
 TEST_F(WatcherTest, AWindowAlreadyMaximizedIsNotRecordedUntilItIsRestored) {
@@ -225,11 +204,11 @@ TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
         const WindowHandle gone = AddAppWindow();
         f.desktop.Fire(kEventObjectCreate, gone);
         f.desktop.DestroyWindow(gone);
-        longest = std::max(longest, form.Watcher.Handled().Count());
+        longest = std::max(longest, watcher.Handled().Count());
     }
     EXPECT_LE(longest, PruneWhenDoubled::kMinSize);
     // The open ones stay handled.
-    for (const WindowHandle h : kept) EXPECT_TRUE(form.Watcher.Handled().Contains(h));
+    for (const WindowHandle h : kept) EXPECT_TRUE(watcher.Handled().Contains(h));
 }
 
 TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
@@ -297,9 +276,9 @@ TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
 // The custom maximized size.
 
 TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
-    form.PPChange.SetChecked(true);
-    SetSlot(0, 10, 20, 800, 600);
-    SetSlot(1, 2000, 30, 900, 700);
+    switches.change = true;
+    SetSlot(0, {10, 20, 800, 600});
+    SetSlot(1, {2000, 30, 900, 700});
     const WindowHandle left = AddAppWindow();
     const WindowHandle right = AddAppWindow({.title = L"Right", .rect = {2000, 100, 2600, 500}});
 
@@ -314,7 +293,7 @@ TEST_F(WatcherTest, CustomSizeMovesANewWindowToItsMonitorsSlotOnce) {
     // Without the always mode a later tick leaves it alone.
     f.desktop.SetForeground(left);
     f.desktop.ClearCalls();
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_TRUE(f.desktop.Calls().empty());
 }
 
@@ -340,11 +319,11 @@ TEST_F(WatcherTest, ASlotOffItsMonitorsWorkAreaOrWithoutSizeCountsAsNotSet) {
         {"larger than the work area all round", -100, -100, 4000, 3000, true},
         {"far beyond, but overlapping", kMin / 2, 10, kMax, 10, true},
     };
-    form.PPChange.SetChecked(true);
-    form.PPAlways.SetChecked(true);
+    switches.change = true;
+    switches.always = true;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SetSlot(0, row.left, row.top, row.width, row.height);
+        SetSlot(0, {row.left, row.top, row.width, row.height});
         const WindowHandle h = AddAppWindow();
         f.desktop.ClearCalls();
         f.desktop.Fire(kEventObjectCreate, h);
@@ -358,21 +337,21 @@ TEST_F(WatcherTest, ASlotOffItsMonitorsWorkAreaOrWithoutSizeCountsAsNotSet) {
         f.desktop.Window(h)->rect = {-4, -4, 1924, 1044};
         f.desktop.SetForeground(h);
         f.desktop.ClearCalls();
-        form.TimerTimer();
+        watcher.Tick();
         EXPECT_EQ(moves(), row.moved ? 1 : 0);
         f.desktop.DestroyWindow(h);
     }
 }
 
 TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {
-    form.PPChange.SetChecked(true);
-    form.PPAlways.SetChecked(true);
-    SetSlot(0, 10, 20, 800, 600);
+    switches.change = true;
+    switches.always = true;
+    SetSlot(0, {10, 20, 800, 600});
     const WindowHandle h = AddAppWindow({.maximized = true});
     f.desktop.SetForeground(h);
 
-    form.TimerTimer();
-    form.TimerTimer();
+    watcher.Tick();
+    watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
 
@@ -389,17 +368,17 @@ TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEvery
         SCOPED_TRACE(row.name);
         f.desktop.SetForeground(f.desktop.AddWindow(row.window));
         f.desktop.ClearCalls();
-        form.TimerTimer();
+        watcher.Tick();
         EXPECT_TRUE(f.desktop.Calls().empty());
     }
     SCOPED_TRACE("no foreground window");
     f.desktop.SetForeground(0);
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_TRUE(f.desktop.Calls().empty());
 }
 
 TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
-    SetSlot(0, 10, 20, 800, 600);
+    SetSlot(0, {10, 20, 800, 600});
     const WindowHandle maximized = AddAppWindow({.maximized = true});
     f.desktop.SetForeground(maximized);
     struct Row {
@@ -414,11 +393,11 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "stop " << row.stop << " change " << row.change
                                           << " always " << row.always);
-        form.PPStop.SetChecked(row.stop);
-        form.PPChange.SetChecked(row.change);
-        form.PPAlways.SetChecked(row.always);
+        switches.stop = row.stop;
+        switches.change = row.change;
+        switches.always = row.always;
         f.desktop.ClearCalls();
-        form.TimerTimer();
+        watcher.Tick();
         EXPECT_EQ(!f.desktop.Calls().empty(), row.tickMoves);
 
         const WindowHandle fresh = AddAppWindow();
@@ -434,31 +413,31 @@ TEST_F(WatcherTest, EnforcementNeedsChangeAndAlwaysAndNoStop) {
 // only posted to windows that have handled the last one.
 
 TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
-    form.PPChange.SetChecked(true);
-    SetSlot(0, 10, 20, 800, 600);
-    SetSlot(1, 2000, 30, 900, 700);
+    switches.change = true;
+    SetSlot(0, {10, 20, 800, 600});
+    SetSlot(1, {2000, 30, 900, 700});
     // Straddles both monitors, most of it on the second; its program is
     // busy, so the maximize waits in its queue.
     const WindowHandle h = AddAppWindow({.rect = {1500, 100, 3000, 600}, .answering = false});
 
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
-    EXPECT_EQ(form.Watcher.SlotPendingCount(), 1u);
-    EXPECT_TRUE(parts.SlotTimer.Enabled());
+    EXPECT_EQ(watcher.SlotPendingCount(), 1u);
+    EXPECT_TRUE(slotTimer.Enabled());
     // Ticks while it has not handled the maximize cost none of its time.
-    for (int i = 0; i < 2 * watch::Watcher::kSlotWaitTicks; ++i) form.SlotTimerTimer();
+    for (int i = 0; i < 2 * watch::Watcher::kSlotWaitTicks; ++i) watcher.SlotTimerTick();
     EXPECT_EQ(f.desktop.Calls().size(), 1u);
 
     f.desktop.SetAnswering(h, true);
-    form.SlotTimerTimer();
+    watcher.SlotTimerTick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized),
                                               WindowCall::Move(h, 2000, 30, 900, 700)}));
-    EXPECT_EQ(form.Watcher.SlotPendingCount(), 0u);
-    EXPECT_FALSE(parts.SlotTimer.Enabled());
+    EXPECT_EQ(watcher.SlotPendingCount(), 0u);
+    EXPECT_FALSE(slotTimer.Enabled());
 }
 
 TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadline) {
-    form.PPChange.SetChecked(true);
+    switches.change = true;
     struct Row {
         const char* name;
         std::function<void(WindowHandle)> meanwhile;
@@ -466,12 +445,7 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
     };
     const Row rows[] = {
         {"vanished", [&](WindowHandle h) { f.desktop.DestroyWindow(h); }, 1},
-        {"stop toggled",
-         [&](WindowHandle) {
-             form.PPStop.SetChecked(true);
-             form.PPStopClick();
-         },
-         0},
+        {"stop toggled", [&](WindowHandle) { Stop(true); }, 0},
         // It answers but its program keeps it restored.
         {"deadline",
          [&](WindowHandle h) {
@@ -483,7 +457,9 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
         // when the window maximizes later.
         {"custom size switched off",
          [&](WindowHandle h) {
-             form.Choose(ui::kChangeItem);
+             // As its menu item does.
+             switches.change = false;
+             switches.alwaysEnabled = false;
              f.desktop.SetAnswering(h, true);
          },
          1},
@@ -493,25 +469,25 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        form.PPStop.SetChecked(false);
-        form.PPChange.SetChecked(true);
+        switches.stop = false;
+        switches.change = true;
         const WindowHandle h = AddAppWindow({.answering = false});
         f.desktop.Fire(kEventObjectCreate, h);
-        ASSERT_EQ(form.Watcher.SlotPendingCount(), 1u);
+        ASSERT_EQ(watcher.SlotPendingCount(), 1u);
         row.meanwhile(h);
-        for (int i = 0; i < row.ticks; ++i) form.SlotTimerTimer();
-        EXPECT_EQ(form.Watcher.SlotPendingCount(), 0u);
-        EXPECT_FALSE(parts.SlotTimer.Enabled());
+        for (int i = 0; i < row.ticks; ++i) watcher.SlotTimerTick();
+        EXPECT_EQ(watcher.SlotPendingCount(), 0u);
+        EXPECT_FALSE(slotTimer.Enabled());
         f.desktop.ClearCalls();
         if (f.desktop.IsWindow(h)) f.desktop.ShowWindow(h, kSwShowMaximized);
-        form.SlotTimerTimer();
+        watcher.SlotTimerTick();
         EXPECT_TRUE(f.desktop.Calls().empty());
     }
 }
 
 TEST_F(WatcherTest, AHungWindowGetsNothingPostedAndIsHandledOnceItAnswers) {
-    form.PPChange.SetChecked(true);
-    SetSlot(0, 10, 20, 800, 600);
+    switches.change = true;
+    SetSlot(0, {10, 20, 800, 600});
     const WindowHandle hung = AddAppWindow({.answering = false, .hung = true});
     const WindowHandle child = f.desktop.AddWindow(
         {.parent = hung, .style = kWsChild | platform::kWsVisible, .title = L"Late"});
@@ -546,26 +522,26 @@ TEST_F(WatcherTest, AHungOwnerIsNotMaximizedButItsWindowIs) {
 }
 
 TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstanding) {
-    form.PPChange.SetChecked(true);
-    form.PPAlways.SetChecked(true);
-    SetSlot(0, 10, 20, 800, 600);
+    switches.change = true;
+    switches.always = true;
+    SetSlot(0, {10, 20, 800, 600});
     const WindowHandle h = AddAppWindow({.maximized = true, .answering = false});
     f.desktop.SetForeground(h);
 
     // Busy but not yet called hung: one move is posted, then none while it
     // waits in the queue.
-    form.TimerTimer();
-    form.TimerTimer();
+    watcher.Tick();
+    watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600)}));
     // Hung: nothing.
     f.desktop.Window(h)->hung = true;
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_EQ(f.desktop.Calls().size(), 1u);
     // Answering again: it handles the move, and every tick moves again.
     f.desktop.SetAnswering(h, true);
     f.desktop.ClearCalls();
-    form.TimerTimer();
-    form.TimerTimer();
+    watcher.Tick();
+    watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
 }
@@ -615,14 +591,16 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         {"in a hidden window", {.container = hiddenOwner, .title = L"Editor"}},
         {"in a shown window", {.container = shownOwner, .title = L"Editor"}},
         {"narrower than a caption button", {.title = L"Editor", .rect = {10, 10, 20, 400}}},
-        {"parked where minimized windows go", {.title = L"Editor", .rect = {-32000, -32000, -31000, -31400}}},
+        {"parked where minimized windows go",
+         {.title = L"Editor", .rect = {-32000, -32000, -31000, -31400}}},
         {"parked and maximized",
          {.title = L"Editor", .rect = {-32000, -32000, -31000, -31400}, .maximized = true}},
         {"maximized and hidden", {.title = L"Editor", .visible = false, .maximized = true}},
         {"maximized, disabled", {.title = L"Editor", .enabled = false, .maximized = true}},
         {"maximized Program Manager", {.title = L"Program Manager", .maximized = true}},
         {"maximized, untitled", {.title = L"", .maximized = true}},
-        {"maximized far off", {.title = L"Editor", .rect = {10000, 0, 10600, 400}, .maximized = true}},
+        {"maximized far off",
+         {.title = L"Editor", .rect = {10000, 0, 10600, 400}, .maximized = true}},
         {"maximized, tiny", {.title = L"Editor", .rect = {10, 10, 27, 40}, .maximized = true}},
         {"maximized drag image",
          {.title = L"Drag", .className = L"SysDragImage", .maximized = true}},
@@ -632,13 +610,13 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
     // Which rows of the table decided some window, in a walk that uses them.
     const auto checks = watch::WindowChecks();
     std::vector<bool> decided(checks.size(), false);
-    SetSlot(0, 10, 20, 800, 600);
-    SetSlot(1, 2000, 30, 900, 700);
+    SetSlot(0, {10, 20, 800, 600});
+    SetSlot(1, {2000, 30, 900, 700});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        form.Watcher.Handled().Clear();
+        watcher.Handled().Clear();
         const WindowHandle h = f.desktop.AddWindow(row.window);
-        if (row.listed) form.Watcher.Handled().Add(h);
+        if (row.listed) watcher.Handled().Add(h);
         if (std::string_view(row.name) == "vanished") f.desktop.DestroyWindow(h);
 
         // The usual order: the target tests first, with every text.
@@ -646,7 +624,7 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         const bool target = wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
                             wintools::TargetCheck::Target;
         for (const watch::Walk walk : {watch::Walk::Create, watch::Walk::Tick}) {
-            watch::CheckSubject subject{f.platform, h, form.Watcher.Handled()};
+            watch::CheckSubject subject{f.platform, h, watcher.Handled()};
             if (const watch::WindowCheck* failed = watch::FirstFailedCheck(walk, subject)) {
                 decided[static_cast<std::size_t>(failed - checks.data())] = true;
             }
@@ -663,8 +641,8 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         const bool createLookedUp = f.system.Counts().openProcess > 0;
 
         // The tick, on the window as the create event left it.
-        form.PPChange.SetChecked(true);
-        form.PPAlways.SetChecked(true);
+        switches.change = true;
+        switches.always = true;
         const bool tickTarget =
             wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
                 wintools::TargetCheck::Target &&
@@ -672,10 +650,10 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         f.desktop.SetForeground(h);
         f.system.ResetCounts();
         f.desktop.ClearCalls();
-        form.TimerTimer();
+        watcher.Tick();
         EXPECT_EQ(!f.desktop.Calls().empty(), tickTarget) << "tick";
-        form.PPChange.SetChecked(false);
-        form.PPAlways.SetChecked(false);
+        switches.change = false;
+        switches.always = false;
         if (!createAnswer) {
             EXPECT_EQ(tickTarget, tickAnswer);
         }
@@ -696,7 +674,7 @@ TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {
     for (int i = 2; i < 11; ++i) {
         f.desktop.AddMonitor({3200 + (i - 2) * 500, 0, 3700 + (i - 2) * 500, 800});
     }
-    form.PPChange.SetChecked(true);
+    switches.change = true;
     const WindowHandle h = AddAppWindow({.title = L"Eleventh", .rect = {7300, 100, 7600, 500}});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));

@@ -1,0 +1,153 @@
+// What watching needs, without any form: the fake platform, the switches,
+// the slot table, the settings file, the log's files, the tray icon for
+// notices, the slot timer, the watcher and the hook over the fake desktop,
+// handing its events to the watcher as the main form does.
+//
+//   testing::WatchingFixture w;                  // no settings file
+//   w.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+//   w.switches.change = true;
+//   w.SetSlot(0, {10, 20, 800, 600});
+//   w.f.desktop.Fire(platform::kEventObjectCreate, w.f.desktop.AddWindow({}));
+//   w.watcher.Tick();                            // the 500 ms timer
+//   w.watcher.SlotTimerTick();                   // the slot timer
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeAppendFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/SettingsFile.h"
+#include "slots/SlotTable.h"
+#include "unit/UiFakes.h"
+#include "watch/DecisionLog.h"
+#include "watch/Hook.h"
+#include "watch/Switches.h"
+#include "watch/Watcher.h"
+
+namespace pelnora::testing {
+
+class WatchingFixture {
+public:
+    // No settings file: no rules, nothing read or written.
+    WatchingFixture() : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), {}) {}
+    // pelnora.xml in a new folder of its own, named after folderName, that
+    // goes with the fixture; WriteRules fills it and watcher.Start() reads it.
+    explicit WatchingFixture(const std::string& folderName)
+        : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), NewFolder(folderName)) {
+    }
+    // On fakes made by the test. The watcher and the hook may see them
+    // through `on`: a desktop or system in front of them that misbehaves on
+    // purpose.
+    explicit WatchingFixture(platform::fake::FakePlatform& fakes)
+        : WatchingFixture(fakes, fakes.platform) {}
+    WatchingFixture(platform::fake::FakePlatform& fakes, platform::Platform& on)
+        : f(fakes),
+          settingsFile(on.system, L""),
+          watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray),
+          hook(on.desktop, switches, watcher.Late(), toWatcher_) {
+        hook.InstallWinEventHook();
+    }
+    ~WatchingFixture() {
+        if (folder_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    WatchingFixture(const WatchingFixture&) = delete;
+    WatchingFixture& operator=(const WatchingFixture&) = delete;
+
+    // The settings file holding these children of Rules, with a new stamp,
+    // as the file system gives one at each write.
+    void WriteRules(const std::string& children) {
+        std::ofstream(std::filesystem::path(settingsFile.Path()), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules>" << children
+            << "</Rules></root>\n";
+        f.system.SetFileStamp(settingsFile.Path(), ++stamp_);
+    }
+    // The decision log as written so far; a tick writes what waits.
+    std::string LogText() {
+        watcher.Tick();
+        return logFiles.Content(watch::LogFileBeside(settingsFile.Path())).value_or("");
+    }
+    // The slot's rectangle, written straight into the table.
+    void SetSlot(int slot, const platform::Bounds& bounds) {
+        const auto at = static_cast<std::size_t>(slot);
+        slots.MLeft[at] = bounds.left;
+        slots.MTop[at] = bounds.top;
+        slots.MWidth[at] = bounds.width;
+        slots.MHeight[at] = bounds.height;
+    }
+    // What choosing 停止 does to watching: the switch, and every open window
+    // new again (the tray hint is the form's).
+    void Stop(bool stopped) {
+        switches.stop = stopped;
+        watcher.Restart();
+    }
+
+private:
+    WatchingFixture(std::unique_ptr<platform::fake::FakePlatform> own, std::filesystem::path folder)
+        : ownFakes_(std::move(own)),
+          folder_(std::move(folder)),
+          f(*ownFakes_),
+          settingsFile(f.system, folder_.empty() ? L"" : (folder_ / "pelnora.xml").wstring()),
+          watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray),
+          hook(f.desktop, switches, watcher.Late(), toWatcher_) {
+        hook.InstallWinEventHook();
+    }
+
+    static std::filesystem::path NewFolder(const std::string& name) {
+        // Unique across the test processes that ctest runs side by side.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("pelnora-" + name + "-" + std::to_string(std::random_device{}()) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    // The hook's handler: the three calls go to the watcher, as the main
+    // form's do.
+    class ToWatcher final : public watch::WindowEventHandler {
+    public:
+        explicit ToWatcher(WatchingFixture& fixture) : fixture_(fixture) {}
+        void Proc_CreateWindow(std::uintptr_t m) override { fixture_.watcher.WindowCreated(m); }
+        void Proc_DestroyWindow(std::uintptr_t m) override { fixture_.watcher.WindowDestroyed(m); }
+        void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) override {
+            fixture_.watcher.WindowChanged(event, m, itself);
+        }
+
+    private:
+        WatchingFixture& fixture_;
+    };
+
+    // Made before the members the tests use: the fakes when the fixture owns
+    // them, and the hook's handler.
+    std::unique_ptr<platform::fake::FakePlatform> ownFakes_;
+    std::filesystem::path folder_;
+    std::uint64_t stamp_ = 0;
+    ToWatcher toWatcher_{*this};
+
+public:
+    platform::fake::FakePlatform& f;
+    watch::Switches switches;
+    slots::SlotTable slots;
+    settings::SettingsFile settingsFile;
+    platform::fake::FakeAppendFiles logFiles;
+    // The notices the watcher shows.
+    FakeTrayIcon tray;
+    FakeTimer slotTimer;
+    watch::Watcher watcher;
+    // Installed when the fixture is made, removed when it goes.
+    watch::WinEventHook hook;
+};
+
+}  // namespace pelnora::testing
