@@ -621,6 +621,15 @@ std::vector<std::pair<std::string, std::string>> SavedMonitorOf(const fs::path& 
     return values;
 }
 
+// What SavedMonitorOf gives for a monitor stored with this name and place.
+std::vector<std::pair<std::string, std::string>> AsSaved(const wchar_t* name, Rect bounds) {
+    return {{"Interface", pelnora::WideToUtf8Lossy(name)},
+            {"Left", std::to_string(bounds.left)},
+            {"Top", std::to_string(bounds.top)},
+            {"Width", std::to_string(bounds.Width())},
+            {"Height", std::to_string(bounds.Height())}};
+}
+
 bool SavedWithMonitors(const fs::path& file) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_file(file.c_str()));
@@ -727,6 +736,59 @@ TEST_F(MaxConfigTest, AnUnreadableMonitorOfASlotIsReportedAfterTheTableAndTheFon
     EXPECT_EQ(e.SlotOf(1).left, 2000);
     EXPECT_EQ(e.table.MIdentity[0], (slots::MonitorIdentity{L"x", {}}));
     EXPECT_FALSE(e.table.MIdentity[1].has_value());
+}
+
+// The table's entries after an unreadable value are lost, but never the
+// monitors beside it: they are read all the same and written back at the
+// next close. With a monitor's value unreadable too, the one box says both.
+TEST_F(MaxConfigTest, AnUnreadableValueOfTheTableKeepsTheStoredMonitors) {
+    struct Row {
+        const char* name;
+        const char* slot5;                 // the element of slot 5's monitor
+        std::vector<std::wstring> quoted;  // the texts the box quotes, in order
+    };
+    const Row rows[] = {
+        {"the table's value alone", "", {L"'seven'"}},
+        {"and a monitor's value", "<Slot5><Width>wide</Width></Slot5>", {L"'seven'", L"'wide'"}},
+    };
+    // The interface names as the file's text: their "&" escaped.
+    const auto inXml = [](const wchar_t* name) {
+        std::string escaped;
+        for (const char c : pelnora::WideToUtf8Lossy(name))
+            escaped += c == '&' ? "&amp;" : std::string(1, c);
+        return escaped;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(
+            std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window>"
+                        "<Initial0>0</Initial0><Left0>seven</Left0></Window><WindowMonitors>"
+                        "<Slot0><Interface>") +
+            inXml(kLeftName) +
+            "</Interface><Left>0</Left><Top>0</Top><Width>1920</Width><Height>1080</Height>"
+            "</Slot0><Slot3><Interface>" +
+            inXml(kRightName) +
+            "</Interface><Left>1920</Left><Top>0</Top><Width>1280</Width><Height>1024</Height>"
+            "</Slot3>" +
+            row.slot5 + "</WindowMonitors></root>\n");
+        Editor editor;
+        editor.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
+        editor.Create(SettingsFile());
+        ASSERT_EQ(editor.errors.messages.size(), 1u);
+        const std::wstring& message = editor.errors.messages[0];
+        std::size_t from = 0;
+        for (const std::wstring& text : row.quoted) {
+            from = message.find(text, from);
+            EXPECT_NE(from, std::wstring::npos) << text << " in " << message;
+        }
+        EXPECT_FALSE(editor.window->menuFontFace);
+        EXPECT_EQ(editor.table.MIdentity[0], (slots::MonitorIdentity{kLeftName, kLeftMonitor}));
+        EXPECT_EQ(editor.table.MIdentity[3], (slots::MonitorIdentity{kRightName, kRightMonitor}));
+
+        editor.Open([&] { editor.Click(&Form::TBCancelClick); });
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), 0), AsSaved(kLeftName, kLeftMonitor));
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), 3), AsSaved(kRightName, kRightMonitor));
+    }
 }
 
 }  // namespace
