@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -82,7 +84,24 @@ void SetValue(pugi::xml_node node, const std::string& value) {
 
 // ---- serialising ----
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A text of blanks only is written as character references: raw, the
+// reader would drop it as the layout's whitespace.
+void AppendBlanks(std::string& out, std::string_view s) {
+    for (const char c : s) {
+        out += "&#";
+        out += std::to_string(static_cast<int>(c));
+        out += ';';
+    }
+}
+
 void AppendText(std::string& out, const char* s) {
+    const std::string_view text(s);
+    if (!text.empty() && std::ranges::all_of(text, IsBlank)) {
+        AppendBlanks(out, text);
+        return;
+    }
     for (; *s; ++s) {
         switch (*s) {
             case '&':
