@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "common/Escape.h"
+#include "common/MessageText.h"
 #include "common/Utf8.h"
 #include "settings/XmlCheck.h"
 
@@ -25,8 +26,6 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes |
 constexpr std::size_t kMaxIndent = 16;
 
 constexpr std::size_t kSourceChars = 40;
-
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Utf8OrThrow(const std::wstring& text, const char* what) {
     auto utf8 = TryWideToUtf8(text);
