@@ -31,6 +31,8 @@ bool IsXmlNameChar(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool IsXmlName(std::string_view utf8) {
     if (utf8.empty()) return false;
     for (std::size_t pos = 0; pos < utf8.size();) {
@@ -48,8 +50,6 @@ struct Failure {
     XmlSyntaxError error;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 class Checker {
 public:
     explicit Checker(std::string_view text) : text_(text) {}
@@ -57,7 +57,7 @@ public:
     void Run() {
         CheckEncodingAndChars();
         if (StartsWith("<?xml") && text_.size() > pos_ + 5 &&
-            (IsSpace(text_[pos_ + 5]) || text_[pos_ + 5] == '?')) {
+            (IsXmlSpace(text_[pos_ + 5]) || text_[pos_ + 5] == '?')) {
             XmlDeclaration();
         }
         Misc();
@@ -87,7 +87,7 @@ private:
 
     bool SkipSpace() {
         const std::size_t start = pos_;
-        while (!AtEnd() && IsSpace(text_[pos_])) ++pos_;
+        while (!AtEnd() && IsXmlSpace(text_[pos_])) ++pos_;
         return pos_ != start;
     }
 

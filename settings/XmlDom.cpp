@@ -83,8 +83,6 @@ void SetValue(pugi::xml_node node, const std::string& value) {
 
 // ---- serialising ----
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // A text of blanks only is written as character references: raw, the
 // reader would drop it as the layout's whitespace.
 void AppendBlanks(std::string& out, std::string_view s) {
@@ -97,7 +95,7 @@ void AppendBlanks(std::string& out, std::string_view s) {
 
 void AppendText(std::string& out, const char* s) {
     const std::string_view text(s);
-    if (!text.empty() && std::ranges::all_of(text, IsBlank)) {
+    if (!text.empty() && std::ranges::all_of(text, IsXmlSpace)) {
         AppendBlanks(out, text);
         return;
     }
