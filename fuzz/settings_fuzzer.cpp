@@ -68,10 +68,6 @@ std::wstring XmlSafe(std::wstring text) {
     return text;
 }
 
-bool IsBlank(const std::wstring& text) {
-    return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
-}
-
 void CheckSaveIsStable(const DomDocumentRef& document) {
     const std::string once = document->SaveToString();
     DomDocumentRef again;
@@ -144,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written) return 0;  // the input held a value element of that name that refused text
     if (!reloaded.OpenNode(L"/FuzzNode/Values", false)) Broken("the written node is gone");
     const std::wstring textBack = reloaded.ReadString(L"Text", L"-");
-    if (textBack != text && !(IsBlank(text) && textBack.empty()))
-        Broken("a string did not survive");
+    if (textBack != text) Broken("a string did not survive");
     std::vector<std::uint8_t> blobBack;
     reloaded.ReadBinaryData(L"Blob", blobBack);
     if (blobBack != blob) Broken("a byte array did not survive");

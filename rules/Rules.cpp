@@ -24,16 +24,6 @@ constexpr wchar_t kDefaultKey[] = L"Default";
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kActionKey[] = L"Action";
 
-// Built piece by piece: g++ 12 warns falsely about "literal" + string&&.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
-
-std::string Quoted(std::wstring_view text) { return Quoted(pelnora::WideToUtf8Lossy(text)); }
-
 // A text from the file, cut as the settings file's own messages cut it.
 std::string QuotedText(std::wstring_view text) { return Quoted(CutForMessage(text)); }
 
@@ -102,8 +92,7 @@ class RulesReader {
 public:
     RulesReader(TXMLIniFile& ini, XMLNode rules, std::size_t maxRules)
         : ini_(ini), rules_(std::move(rules)), maxRules_(maxRules) {
-        const std::string file = QuotedFileName(ini);
-        in_ = file.empty() ? std::string() : " in the settings file" + file;
+        in_ = InTheSettingsFile(ini.XMLDocument()->FileName());
     }
 
     RuleSet Read() {
@@ -123,13 +112,14 @@ public:
             }
             Once(seen, name, at, " hold ");
             if (name == kDefaultKey) {
-                set.defaultAction = ReadAction(kDefaultKey, {rules_, "The Default of the rules" + in_, 0});
+                set.defaultAction =
+                    ReadAction(kDefaultKey, {rules_, "The Default of the rules" + in_, 0});
             } else if (const SwitchField* field = RowNamed<SwitchField>(kSwitches, name)) {
                 set.*field->value = ReadSwitch(field->key, set.*field->value);
             } else if (const OptionField* option = RowNamed<OptionField>(kOptions, name)) {
-                (this->*option->read)(option->key,
-                                      {rules_, "The " + Narrow(option->key) + " of the rules" + in_, 0},
-                                      set.defaults);
+                (this->*option->read)(
+                    option->key, {rules_, "The " + Narrow(option->key) + " of the rules" + in_, 0},
+                    set.defaults);
             } else {
                 Fail(at.text + " hold the unknown element " + QuotedText(name), 0);
             }
@@ -190,8 +180,8 @@ private:
         const std::wstring text = Text(key, at);
         const auto action = ParseRuleAction(text);
         if (!action)
-            Fail(at.text + " names the unknown action " + QuotedText(text) + " (known: " +
-                     Narrow(RuleActionName(RuleAction::Maximize)) + ", " +
+            Fail(at.text + " names the unknown action " + QuotedText(text) +
+                     " (known: " + Narrow(RuleActionName(RuleAction::Maximize)) + ", " +
                      Narrow(RuleActionName(RuleAction::MaximizeOnly)) + ", " +
                      Narrow(RuleActionName(RuleAction::Ignore)) + ")",
                  at.rule);
@@ -334,8 +324,8 @@ WindowOptions WindowOptions::Merged(const WindowOptions& own, const WindowOption
 
 bool WindowOptions::Any() const { return *this != WindowOptions{}; }
 
-RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title,
-                         std::wstring_view className, LazyExecutableName& exe) {
+RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
+                         LazyExecutableName& exe) {
     for (std::size_t i = 0; i < rules.rules.size(); ++i) {
         const Rule& rule = rules.rules[i];
         if (rule.className && !WildcardMatch(*rule.className, className)) continue;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/MessageText.h"
 #include "common/Utf8.h"
 
 namespace pelnora::settings {
@@ -30,6 +31,8 @@ bool IsXmlNameChar(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool IsXmlName(std::string_view utf8) {
     if (utf8.empty()) return false;
     for (std::size_t pos = 0; pos < utf8.size();) {
@@ -47,10 +50,6 @@ struct Failure {
     XmlSyntaxError error;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 class Checker {
 public:
     explicit Checker(std::string_view text) : text_(text) {}
@@ -58,7 +57,7 @@ public:
     void Run() {
         CheckEncodingAndChars();
         if (StartsWith("<?xml") && text_.size() > pos_ + 5 &&
-            (IsSpace(text_[pos_ + 5]) || text_[pos_ + 5] == '?')) {
+            (IsXmlSpace(text_[pos_ + 5]) || text_[pos_ + 5] == '?')) {
             XmlDeclaration();
         }
         Misc();
@@ -88,7 +87,7 @@ private:
 
     bool SkipSpace() {
         const std::size_t start = pos_;
-        while (!AtEnd() && IsSpace(text_[pos_])) ++pos_;
+        while (!AtEnd() && IsXmlSpace(text_[pos_])) ++pos_;
         return pos_ != start;
     }
 
@@ -197,7 +196,7 @@ private:
         bool versionOk = version.size() > 2 && version.substr(0, 2) == "1.";
         for (std::size_t i = 2; versionOk && i < version.size(); ++i)
             versionOk = version[i] >= '0' && version[i] <= '9';
-        if (!versionOk) Fail("unsupported XML version " + Quote(version), versionAt);
+        if (!versionOk) Fail("unsupported XML version " + Quoted(version), versionAt);
         bool space = SkipSpace();
         if (space && StartsWith("encoding")) {
             pos_ += 8;
@@ -208,7 +207,7 @@ private:
             for (char c : encoding)
                 lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
             if (lower != "utf-8")
-                Fail("the declared encoding " + Quote(encoding) +
+                Fail("the declared encoding " + Quoted(encoding) +
                          " is not supported; a settings file must be UTF-8",
                      encodingAt);
             space = SkipSpace();
@@ -219,7 +218,7 @@ private:
             const std::size_t at = pos_;
             const std::string_view value = QuotedValue();
             if (value != "yes" && value != "no")
-                Fail("invalid standalone value " + Quote(value), at);
+                Fail("invalid standalone value " + Quoted(value), at);
             SkipSpace();
         }
         if (!StartsWith("?>")) Fail("malformed XML declaration", start);
@@ -356,7 +355,7 @@ private:
             if (!space) Fail("expected \">\", \"/>\" or a blank before the next attribute", pos_);
             const std::size_t at = pos_;
             const std::string_view attribute = Name("attribute name");
-            if (IsDuplicate(attribute)) Fail("duplicate attribute " + Quote(attribute), at);
+            if (IsDuplicate(attribute)) Fail("duplicate attribute " + Quoted(attribute), at);
             Eq();
             AttributeValue();
         }
@@ -385,7 +384,7 @@ private:
         const auto [offset, length] = open_.back();
         const std::string_view open = text_.substr(offset, length);
         if (name != open)
-            Fail("end tag " + Quote(name) + " does not match start tag " + Quote(open), start);
+            Fail("end tag " + Quoted(name) + " does not match start tag " + Quoted(open), start);
         open_.pop_back();
     }
 
@@ -396,7 +395,7 @@ private:
         while (!open_.empty()) {
             if (AtEnd()) {
                 const auto [offset, length] = open_.back();
-                Fail("element " + Quote(text_.substr(offset, length)) + " is not closed",
+                Fail("element " + Quoted(text_.substr(offset, length)) + " is not closed",
                      offset - 1);
             }
             const char c = text_[pos_];

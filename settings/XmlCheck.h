@@ -31,5 +31,7 @@ bool IsXmlNameChar(char32_t c);
 bool IsXmlChar(char32_t c);
 // Whether UTF-8 text is a valid XML name.
 bool IsXmlName(std::string_view utf8);
+// The S production: the four blanks of XML.
+bool IsXmlSpace(char c);
 
 }  // namespace pelnora::settings

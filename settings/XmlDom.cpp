@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "common/Escape.h"
+#include "common/MessageText.h"
 #include "common/Utf8.h"
 #include "settings/XmlCheck.h"
 
@@ -23,8 +26,6 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes |
 constexpr std::size_t kMaxIndent = 16;
 
 constexpr std::size_t kSourceChars = 40;
-
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Utf8OrThrow(const std::wstring& text, const char* what) {
     auto utf8 = TryWideToUtf8(text);
@@ -82,7 +83,22 @@ void SetValue(pugi::xml_node node, const std::string& value) {
 
 // ---- serialising ----
 
+// A text of blanks only is written as character references: raw, the
+// reader would drop it as the layout's whitespace.
+void AppendBlanks(std::string& out, std::string_view s) {
+    for (const char c : s) {
+        out += "&#";
+        out += std::to_string(static_cast<int>(c));
+        out += ';';
+    }
+}
+
 void AppendText(std::string& out, const char* s) {
+    const std::string_view text(s);
+    if (!text.empty() && std::ranges::all_of(text, IsXmlSpace)) {
+        AppendBlanks(out, text);
+        return;
+    }
     for (; *s; ++s) {
         switch (*s) {
             case '&':

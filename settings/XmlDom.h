@@ -110,7 +110,8 @@ public:
     void SetModified(bool modified) { modified_ = modified; }
 
     // The whole document as UTF-8 text: the declaration (version "1.0",
-    // encoding "utf-8"), one element a line indented by tabs, LF breaks.
+    // encoding "utf-8"), one element a line indented by tabs, LF breaks; a
+    // text of blanks only as character references, so that it loads again.
     std::string SaveToString() const;
     // Writes SaveToString() over the file in one step and clears the mark;
     // EFileError (mark kept, file untouched) when it cannot, also when the

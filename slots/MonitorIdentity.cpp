@@ -23,7 +23,10 @@ bool SameModel(const MonitorInfo& m, const MonitorIdentity& s) {
 
 using Test = bool (*)(const MonitorInfo&, const MonitorIdentity&);
 
-constexpr std::array<Test, 6> kTests{
+// A model alone never pairs a slot with a monitor at another place: a
+// second monitor of that model on another connection looks just the same,
+// and the slot of one unplugged must not go to it.
+constexpr std::array<Test, 4> kTests{
     [](const MonitorInfo& m, const MonitorIdentity& s) {
         return m.interfaceName == s.interfaceName && m.bounds == s.bounds;
     },
@@ -33,11 +36,7 @@ constexpr std::array<Test, 6> kTests{
     [](const MonitorInfo& m, const MonitorIdentity& s) {
         return SameModel(m, s) && m.bounds == s.bounds;
     },
-    [](const MonitorInfo& m, const MonitorIdentity& s) {
-        return SameModel(m, s) && SameSize(m.bounds, s.bounds);
-    },
     [](const MonitorInfo& m, const MonitorIdentity& s) { return SameName(m, s); },
-    [](const MonitorInfo& m, const MonitorIdentity& s) { return SameModel(m, s); },
 };
 
 }  // namespace

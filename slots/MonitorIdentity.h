@@ -37,11 +37,11 @@ std::wstring_view ModelOf(std::wstring_view interfaceName);
 //      name: then the rectangle is all there is);
 //   2. the same interface name and the same size: moved on the desktop;
 //   3. the same model and the same rectangle: on another connection;
-//   4. the same model and the same size: on another connection and moved;
-//   5. the same interface name: at another resolution;
-//   6. the same model.
+//   4. the same interface name: at another resolution.
 // So two monitors of one model stay apart by their connection, else by
-// their place, and neither gets a slot when both changed.
+// their place, and neither gets a slot when both changed. A monitor of the
+// stored model on another connection and at another place gets none
+// either: it cannot be told from a second monitor of that model.
 std::vector<int> MatchIdentities(const std::vector<platform::MonitorInfo>& monitors,
                                  std::span<const std::optional<MonitorIdentity>> stored);
 

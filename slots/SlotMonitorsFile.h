@@ -24,11 +24,15 @@ namespace pelnora::slots {
 inline constexpr wchar_t kSlotMonitorsNode[] = L"WindowMonitors";  // a child of the root
 
 // Fills the table's identities from the file, slot by slot. A value that
-// cannot be read raises as the file's reads do; the slots read before keep
-// what they read, the rest none. The current node is left as it was.
+// cannot be read counts as missing and its slot keeps the others; once
+// every slot is read, the first such value raises ESettingsError naming the
+// file, the element, the slot and the key. The current node is left as it
+// was.
 void ReadSlotMonitors(settings::TXMLIniFile& ini, SlotTable& table);
 // Writes every slot's identity and removes those of slots without one; a
-// table without any leaves the file without the element.
+// table without any leaves the file without the element. A slot's element
+// that cannot be read whole is left as it stands while the slot holds what
+// could be read of it.
 void WriteSlotMonitors(settings::TXMLIniFile& ini, const SlotTable& table);
 
 }  // namespace pelnora::slots

@@ -24,6 +24,19 @@ std::wstring Key(const wchar_t* word, int slot) { return word + std::to_wstring(
 
 std::size_t At(int slot) { return static_cast<std::size_t>(slot); }
 
+// One error for the one box that says both, the first first.
+std::exception_ptr Both(const std::exception_ptr& first, const std::exception_ptr& second) {
+    const auto message = [](const std::exception_ptr& error) -> std::string {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    };
+    return std::make_exception_ptr(
+        settings::ESettingsError(message(first) + "\n\n" + message(second)));
+}
+
 // A size step that never wraps and never asks for a negative size; the
 // window manager's minimum tracking size is the real lower bound.
 int Stepped(int size, int delta) {
@@ -63,35 +76,50 @@ bool TMaxConfigForm::WorkAreaRectangle(int monitorIndex, Bounds& out) {
 void TMaxConfigForm::FormCreate() {
     // The defaults are the window's bounds at creation.
     const Bounds defaults = window_.GetBounds();
-    // An unreadable monitor of a slot is reported as the table's errors
-    // are, once the table and the font are in place.
+    // Each part's error is caught for the other part to be read all the
+    // same: the monitors are written back at the next close, and lost if
+    // an unreadable value of the table had kept them from being read.
+    std::exception_ptr tableError;
     std::exception_ptr monitorsError;
     {
         // Nothing is saved here (the constructor alone may make a new, empty
-        // file). A value that cannot be read raises and ends the load there;
-        // later entries keep false or 0.
+        // file). A value of the table that cannot be read ends the table's
+        // load there; later entries keep false or 0.
         settings::TXMLIniFile ini(settingsFile_.Path());
-        ini.OpenNode(kWindowNode, true);
-        for (int slot = 0; slot < kSlotCount; ++slot) {
-            const std::size_t i = At(slot);
-            FInit[i] = ini.ReadBool(Key(L"Initial", slot), true);
-            MTop[i] = ini.ReadInteger(Key(L"Top", slot), defaults.top);
-            MLeft[i] = ini.ReadInteger(Key(L"Left", slot), defaults.left);
-            MHeight[i] = ini.ReadInteger(Key(L"Height", slot), defaults.height);
-            MWidth[i] = ini.ReadInteger(Key(L"Width", slot), defaults.width);
-            CreationBounds[i] = std::ranges::none_of(
-                std::array{L"Top", L"Left", L"Height", L"Width"},
-                [&](const wchar_t* word) { return ini.NodeExists(Key(word, slot)); });
+        try {
+            ReadTable(ini, defaults);
+        } catch (const settings::ESettingsError&) {
+            tableError = std::current_exception();
         }
-        ini.CloseNode();
         try {
             slots::ReadSlotMonitors(ini, table_);
         } catch (const settings::ESettingsError&) {
             monitorsError = std::current_exception();
         }
     }
+    // The form keeps the font of its definition after an error of the
+    // table; one of the monitors is reported once the table and the font
+    // are in place.
+    if (tableError)
+        std::rethrow_exception(monitorsError ? Both(tableError, monitorsError) : tableError);
     window_.UseMenuFontFace();
     if (monitorsError) std::rethrow_exception(monitorsError);
+}
+
+void TMaxConfigForm::ReadTable(settings::TXMLIniFile& ini, const Bounds& defaults) {
+    ini.OpenNode(kWindowNode, true);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::size_t i = At(slot);
+        FInit[i] = ini.ReadBool(Key(L"Initial", slot), true);
+        MTop[i] = ini.ReadInteger(Key(L"Top", slot), defaults.top);
+        MLeft[i] = ini.ReadInteger(Key(L"Left", slot), defaults.left);
+        MHeight[i] = ini.ReadInteger(Key(L"Height", slot), defaults.height);
+        MWidth[i] = ini.ReadInteger(Key(L"Width", slot), defaults.width);
+        CreationBounds[i] = std::ranges::none_of(
+            std::array{L"Top", L"Left", L"Height", L"Width"},
+            [&](const wchar_t* word) { return ini.NodeExists(Key(word, slot)); });
+    }
+    ini.CloseNode();
 }
 
 void TMaxConfigForm::Recompute() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -621,6 +622,23 @@ std::vector<std::pair<std::string, std::string>> SavedMonitorOf(const fs::path& 
     return values;
 }
 
+// An interface name as the file's text: its "&" escaped.
+std::string XmlText(const wchar_t* name) {
+    std::string escaped;
+    for (const char c : pelnora::WideToUtf8Lossy(name))
+        escaped += c == '&' ? "&amp;" : std::string(1, c);
+    return escaped;
+}
+
+// What SavedMonitorOf gives for a monitor stored with this name and place.
+std::vector<std::pair<std::string, std::string>> AsSaved(const wchar_t* name, Rect bounds) {
+    return {{"Interface", pelnora::WideToUtf8Lossy(name)},
+            {"Left", std::to_string(bounds.left)},
+            {"Top", std::to_string(bounds.top)},
+            {"Width", std::to_string(bounds.Width())},
+            {"Height", std::to_string(bounds.Height())}};
+}
+
 bool SavedWithMonitors(const fs::path& file) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_file(file.c_str()));
@@ -726,7 +744,140 @@ TEST_F(MaxConfigTest, AnUnreadableMonitorOfASlotIsReportedAfterTheTableAndTheFon
     EXPECT_FALSE(e.form->Initial(1));
     EXPECT_EQ(e.SlotOf(1).left, 2000);
     EXPECT_EQ(e.table.MIdentity[0], (slots::MonitorIdentity{L"x", {}}));
-    EXPECT_FALSE(e.table.MIdentity[1].has_value());
+    // What could be read of it.
+    EXPECT_EQ(e.table.MIdentity[1], (slots::MonitorIdentity{L"y", {}}));
+}
+
+// The table's entries after an unreadable value are lost, but never the
+// monitors beside it: they are read all the same and written back at the
+// next close. With a monitor's value unreadable too, the one box says both.
+TEST_F(MaxConfigTest, AnUnreadableValueOfTheTableKeepsTheStoredMonitors) {
+    struct Row {
+        const char* name;
+        const char* slot5;                 // the element of slot 5's monitor
+        std::vector<std::wstring> quoted;  // the texts the box quotes, in order
+    };
+    const Row rows[] = {
+        {"the table's value alone", "", {L"'seven'"}},
+        {"and a monitor's value", "<Slot5><Width>wide</Width></Slot5>", {L"'seven'", L"'wide'"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(
+            std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window>"
+                        "<Initial0>0</Initial0><Left0>seven</Left0></Window><WindowMonitors>"
+                        "<Slot0><Interface>") +
+            XmlText(kLeftName) +
+            "</Interface><Left>0</Left><Top>0</Top><Width>1920</Width><Height>1080</Height>"
+            "</Slot0><Slot3><Interface>" +
+            XmlText(kRightName) +
+            "</Interface><Left>1920</Left><Top>0</Top><Width>1280</Width><Height>1024</Height>"
+            "</Slot3>" +
+            row.slot5 + "</WindowMonitors></root>\n");
+        Editor editor;
+        editor.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
+        editor.Create(SettingsFile());
+        ASSERT_EQ(editor.errors.messages.size(), 1u);
+        const std::wstring& message = editor.errors.messages[0];
+        std::size_t from = 0;
+        for (const std::wstring& text : row.quoted) {
+            from = message.find(text, from);
+            EXPECT_NE(from, std::wstring::npos) << text << " in " << message;
+        }
+        EXPECT_FALSE(editor.window->menuFontFace);
+        EXPECT_EQ(editor.table.MIdentity[0], (slots::MonitorIdentity{kLeftName, kLeftMonitor}));
+        EXPECT_EQ(editor.table.MIdentity[3], (slots::MonitorIdentity{kRightName, kRightMonitor}));
+
+        editor.Open([&] { editor.Click(&Form::TBCancelClick); });
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), 0), AsSaved(kLeftName, kLeftMonitor));
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), 3), AsSaved(kRightName, kRightMonitor));
+    }
+}
+
+// The raw XML of an element, for comparing what was written with what
+// was saved.
+std::string RawXml(pugi::xml_node node) {
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+// A value of a stored monitor that cannot be read is named with its place,
+// and its slot keeps the rest: the values read, for finding its monitor,
+// and its element as it stands in the file until OK stores into that slot.
+TEST_F(MaxConfigTest, AnUnreadableValueOfAMonitorIsNamedAndItsSlotKeepsTheRest) {
+    struct Row {
+        const char* name;
+        std::string interface;  // the elements of Slot3 in the file
+        std::string bounds;
+        const char* key;
+        std::string error;
+        slots::MonitorIdentity read;
+        int rightSlot;  // where OK on the right monitor stores
+    };
+    const std::string right = "<Interface>" + XmlText(kRightName) + "</Interface>";
+    const Row rows[] = {
+        {"a number beyond 32 bits",
+         right,
+         "<Left>1920</Left><Top>0</Top><Width>99999999999</Width><Height>1024</Height>",
+         "Width",
+         "'99999999999' is not a valid integer value",
+         {kRightName, {1920, 0, 1920, 1024}},
+         3},
+        {"a text for a number",
+         right,
+         "<Left>left</Left><Top>0</Top><Width>1280</Width><Height>1024</Height>",
+         "Left",
+         "'left' is not a valid integer value",
+         {kRightName, {0, 0, 1280, 1024}},
+         3},
+        {"an element for the name",
+         "<Interface><x/></Interface>",
+         "<Left>1920</Left><Top>0</Top><Width>1280</Width><Height>1024</Height>",
+         "Interface",
+         "Element \"Interface\" does not contain a single text node",
+         {L"", kRightMonitor},
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string slot3 = "<Slot3>" + row.interface + row.bounds + "</Slot3>";
+        WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><WindowMonitors>" + slot3 +
+                      "</WindowMonitors></root>\n");
+        Editor editor;
+        editor.f.desktop.AddMonitor(kLeftMonitor, {0, 0, 1920, 1040}, kLeftName);
+        editor.f.desktop.AddMonitor(kRightMonitor, kRightMonitor, kRightName);
+        editor.Create(SettingsFile());
+        ASSERT_EQ(editor.errors.messages.size(), 1u);
+        EXPECT_EQ(pelnora::WideToUtf8Lossy(editor.errors.messages[0]),
+                  std::string("The ") + row.key +
+                      " of Slot3 of WindowMonitors in the settings file \"" +
+                      SettingsFile().string() + "\": " + row.error);
+        EXPECT_TRUE(editor.window->menuFontFace);
+        EXPECT_EQ(editor.table.MIdentity[3], row.read);
+
+        // OK on the left monitor saves its slot and leaves slot 3 as it was.
+        editor.Open([&] {
+            editor.window->Drag({100, 100, 500, 400});
+            editor.Click(&Form::TBOKClick);
+        });
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), 0), AsSaved(kLeftName, kLeftMonitor));
+        pugi::xml_document written;
+        ASSERT_TRUE(written.load_string(slot3.c_str()));
+        pugi::xml_document saved;
+        ASSERT_TRUE(saved.load_file(SettingsFile().c_str()));
+        EXPECT_EQ(RawXml(saved.document_element().child("WindowMonitors").child("Slot3")),
+                  RawXml(written.first_child()));
+
+        // OK on the right monitor stores its slot whole.
+        editor.Open([&] {
+            editor.window->Drag({2000, 100, 500, 400});
+            editor.Click(&Form::TBOKClick);
+        });
+        EXPECT_EQ(SavedMonitorOf(SettingsFile(), row.rightSlot),
+                  AsSaved(kRightName, kRightMonitor));
+        EXPECT_EQ(editor.errors.messages.size(), 1u);
+    }
 }
 
 }  // namespace

@@ -49,6 +49,27 @@ TEST_F(ValueTypesTest, StringsRoundTripThroughEscaping) {
     EXPECT_EQ(reloaded.ReadString(L"Text", L""), value);
 }
 
+// A text of blanks only would be dropped as the layout's whitespace when
+// read back: a Title or Class of blanks would come back empty.
+TEST_F(ValueTypesTest, TextOfBlanksOnlySurvivesASaveAndAReload) {
+    TXMLIniFile& ini = Load("<Title>&#9;</Title><Mixed>&#32;<b/>&#10;</Mixed>");
+    const std::wstring blanks[] = {L" ", L"\t", L"\r\n", L" \t\n\r "};
+    for (std::size_t i = 0; i < std::size(blanks); ++i)
+        ini.WriteString(L"Blank" + std::to_wstring(i), blanks[i]);
+    ini.UpdateFile();
+    TXMLIniFile reloaded(FileName());
+    EXPECT_EQ(reloaded.ReadString(L"Title", L"-"), L"\t");
+    for (std::size_t i = 0; i < std::size(blanks); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reloaded.ReadString(L"Blank" + std::to_wstring(i), L"-"), blanks[i]);
+    }
+    // Between elements too: the text nodes stay.
+    const XMLNodeList mixed = reloaded.ChildNodeByName(L"Mixed").ChildNodes();
+    ASSERT_EQ(mixed.Count(), 3);
+    EXPECT_EQ(mixed.Get(0).Text(), L" ");
+    EXPECT_EQ(mixed.Get(2).Text(), L"\n");
+}
+
 TEST_F(ValueTypesTest, ReadStringUnescapesWithoutRegardToCase) {
     TXMLIniFile& ini = Load(
         "<Gt>&amp;GT;</Gt><Mixed>&amp;Lt;&amp;QUOT;&amp;amp;&amp;Gt;</Mixed><Twice>&amp;amp;gt;</"

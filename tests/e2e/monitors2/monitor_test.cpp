@@ -1,8 +1,10 @@
 // Several monitors end to end: a new window maximized on the monitor under
 // the mouse pointer (the rules' Monitor), and a slot that the editor stored
-// for the second monitor used for it again after pelnora restarts with the
-// heads listed the other way, as after a dock (in a group of its own,
-// monitors2-docked, that this test makes).
+// for the second monitor used for it again after pelnora restarts with that
+// monitor elsewhere on the desktop (in a group of its own, monitors2-moved,
+// that this test makes). Not with the heads listed the other way: Wine
+// names its monitors by their place in the list, so after that the name
+// stored for the second monitor is the other one's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,12 +55,14 @@ TEST_F(MonitorTest, WithTheCursorsMonitorANewWindowOnTheFirstIsMaximizedOnTheSec
 // Where the editor is dropped on the second monitor, from its top-left
 // corner.
 constexpr Rect kDropped{60, 40, 760, 540};
+// How much wider the first head is at the restart.
+constexpr long kWider = 320;
 
 Rect Offset(const Rect& r, long dx, long dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreListedTheOtherWay) {
+TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenItLiesElsewhere) {
     // The editor stores a slot on the second monitor.
     Start();
     HWND editor = OpenEditor(Main(), Pid());
@@ -81,25 +85,26 @@ TEST_F(MonitorTest, ASlotStoredForTheSecondMonitorIsUsedForItWhenTheHeadsAreList
     }
     WriteSwitches(true, false);
 
-    // pelnora starts again with this settings file on a desktop whose heads
-    // are listed the other way: the second one first (the primary monitor,
-    // at the origin), the first one to its left. Wine takes its monitors
-    // once per server, so that desktop is a group of its own.
+    // pelnora starts again with this settings file on a desktop whose first
+    // head is wider, so that the second one, listed second as before, lies
+    // further right. Wine takes its monitors once per server, so that
+    // desktop is a group of its own.
     const Rect first = monitors_[0].bounds;
-    const std::string heads = std::to_string(second.bounds.left) + ",0," +
+    const long wider = first.Width() + kWider;
+    const std::string heads = "0,0," + std::to_string(wider) + "," +
+                              std::to_string(first.Height()) + ";" + std::to_string(wider) + ",0," +
                               std::to_string(second.bounds.Width()) + "," +
-                              std::to_string(second.bounds.Height()) + ";0,0," +
-                              std::to_string(first.Width()) + "," + std::to_string(first.Height());
+                              std::to_string(second.bounds.Height());
     std::string output;
     const auto status = RunTestsInGroup(
-        "monitors2-docked", heads, "MonitorTest.DISABLED_TheStoredSlotAfterTheHeadsChanged",
+        "monitors2-moved", heads, "MonitorTest.DISABLED_TheStoredSlotAfterTheHeadsChanged",
         {{"PELNORA_E2E_SETTINGS", UnixPath(SettingsFile())}}, &output);
     EXPECT_EQ(status, 0) << output;
     // A filter that matches nothing passes too.
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
-// Run by the test above, in the group whose heads are listed the other way.
+// Run by the test above, in the group whose first head is wider.
 TEST_F(MonitorTest, DISABLED_TheStoredSlotAfterTheHeadsChanged) {
     const std::wstring from = Env(L"PELNORA_E2E_SETTINGS");
     ASSERT_FALSE(from.empty()) << "started by the test above";
@@ -108,28 +113,32 @@ TEST_F(MonitorTest, DISABLED_TheStoredSlotAfterTheHeadsChanged) {
     const auto settings = ReadFileBytes(windowsPath);
     ASSERT_TRUE(settings.has_value());
     WriteSettingsText(*settings);
-    // The second monitor of the first test, now listed first at the origin.
-    const Monitor docked = monitors_[0];
-    const Rect head = ConfiguredHeads().at(0);
-    ASSERT_EQ(docked.bounds, (Rect{0, 0, head.Width(), head.Height()}));
-    ASSERT_TRUE(docked.primary);
+    // The second monitor of the first test, listed second, further right.
+    const Monitor moved = monitors_[1];
+    const Rect head = ConfiguredHeads().at(1);
+    ASSERT_EQ(moved.bounds, head);
 
     Start();
     // Its slot, moved along with it.
-    const Rect slot = Offset(kDropped, docked.bounds.left, docked.bounds.top);
+    const Rect slot = Offset(kDropped, moved.bounds.left, moved.bounds.top);
     {
-        TestWin window =
-            TestWin::Start(WindowSpec().Title(L"pelnora e2e docked").At(100, 100, 400, 300));
+        TestWin window = TestWin::Start(
+            WindowSpec().Title(L"pelnora e2e moved").At(moved.bounds.left + 100, 100, 400, 300));
         EXPECT_TRUE(WaitUntil([&] {
             return IsZoomed(window.Window()) && WindowRect(window.Window()) == slot;
         })) << WindowRect(window.Window());
-        Screenshot("slot-after-reorder");
+        Screenshot("slot-after-move");
     }
-    // The editor opens on it too, named as the monitor is listed now.
+    // The editor, closed on that monitor, opens on it there too.
     HWND editor = OpenEditor(Main(), Pid());
     ASSERT_NE(editor, nullptr);
+    SetWindowPos(editor, nullptr, moved.bounds.left + 200, 200, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    SendMessageW(editor, WM_COMMAND, win32::kCmdEditorCancel, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(editor); }));
+    ASSERT_EQ(OpenEditor(Main(), Pid()), editor);
     EXPECT_EQ(WindowRect(editor), slot);
-    EXPECT_EQ(Caption(editor), CaptionFor(1));
+    EXPECT_EQ(Caption(editor), CaptionFor(2));
     SendMessageW(editor, WM_COMMAND, win32::kCmdEditorCancel, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(editor); }));
 }
