@@ -1,6 +1,6 @@
 // The user-interface elements that the forms' logic drives: the tray icon,
-// the timer, the standard error box and the editor window. ui/win32 implements them over real Win32 objects; tests use
-// plain fakes.
+// the timer, the standard error box and the editor window. ui/win32 implements them over real Win32
+// objects; tests use plain fakes.
 #pragma once
 
 #include <string>

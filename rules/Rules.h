@@ -170,8 +170,8 @@ struct RuleAnswer {
 // the rules' Monitor. Within a rule the class and title are tested first,
 // so the executable is looked up only when a rule naming one still could
 // match, and at most once.
-RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title,
-                           std::wstring_view className, LazyExecutableName& exe);
+RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title, std::wstring_view className,
+                         LazyExecutableName& exe);
 
 // The rules in force and the settings file they come from: reads the file
 // again only when its stamp (one file query) differs from the one seen last
@@ -186,9 +186,9 @@ public:
     // call, and after a change once the stamp is the same at two calls in a
     // row, so a file still being written is not read; a file that changes
     // at every call is read at the kMostUnsettledCalls-th call, and at each
-    // call after it until it reads whole. No file means no rules. When the file cannot be read or holds something broken, the
-    // rules read before stay in force and the error's text is returned, once
-    // for that stamp.
+    // call after it until it reads whole. No file means no rules. When the file cannot be read or
+    // holds something broken, the rules read before stay in force and the error's text is returned,
+    // once for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
 
     const RuleSet& Rules() const { return rules_; }
@@ -208,7 +208,7 @@ private:
     bool checked_ = false;
     settings::SettingsFile::Stamp seenStamp_;
     settings::SettingsFile::Stamp settlingStamp_;  // changed, not read yet
-    int unsettledCalls_ = 0;  // calls in a row that found it changed again
+    int unsettledCalls_ = 0;                       // calls in a row that found it changed again
     int loads_ = 0;
 };
 

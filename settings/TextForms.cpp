@@ -18,7 +18,6 @@ namespace {
     throw EConvertError("'" + CutForMessage(text) + "' is not a valid " + what);
 }
 
-
 std::wstring_view TrimBlanks(std::wstring_view text) {
     while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
@@ -72,7 +71,8 @@ std::optional<double> ScanFloat(std::wstring_view text, wchar_t separator, bool 
     text = TrimBlanks(text);
     if (allowSpecial) {
         if (EqualsIgnoringAsciiCase(text, L"nan")) return std::nan("");
-        if (EqualsIgnoringAsciiCase(text, L"inf") || EqualsIgnoringAsciiCase(text, L"+inf")) return HUGE_VAL;
+        if (EqualsIgnoringAsciiCase(text, L"inf") || EqualsIgnoringAsciiCase(text, L"+inf"))
+            return HUGE_VAL;
         if (EqualsIgnoringAsciiCase(text, L"-inf")) return -HUGE_VAL;
     }
     std::string ascii;

@@ -17,7 +17,8 @@ void Watcher::AlwaysModeTick() {
     if (book_.Rules().Active()) {
         const rules::RuleAnswer rule = AskRules(h, decision);
         // Left alone, or maximized without the custom size: no move.
-        if (rule.action != rules::RuleAction::Maximize) return Log(decision, OutcomeOf(rule), rule.rule);
+        if (rule.action != rules::RuleAction::Maximize)
+            return Log(decision, OutcomeOf(rule), rule.rule);
     }
     // A hung program gets nothing posted; the next tick tries again.
     if (!MayPostTo(h)) return Log(decision, Outcome::NotAnswering);

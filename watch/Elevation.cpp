@@ -38,7 +38,8 @@ Elevation::Kept* Elevation::Open(std::uint32_t pid, bool& refused) {
 const std::wstring& Elevation::PathOf(Kept& kept) {
     if (!kept.path) {
         std::wstring path = kept.process->ImagePath().value_or(std::wstring());
-        if (wintools::IsExistingFile(system_, path)) path = wintools::ExpandToLongPath(system_, path);
+        if (wintools::IsExistingFile(system_, path))
+            path = wintools::ExpandToLongPath(system_, path);
         kept.path = std::move(path);
     }
     return *kept.path;
@@ -55,7 +56,8 @@ ChangeAnswer Elevation::ForProcess(std::uint32_t pid) {
     Kept* kept = Open(pid, refused);
     // Gone: nothing to refuse. Refused even this: a protected process or
     // one of the system, neither of which pelnora may change.
-    if (kept == nullptr) return {refused ? ChangeRights::MayBeRefused : ChangeRights::CanChange, {}};
+    if (kept == nullptr)
+        return {refused ? ChangeRights::MayBeRefused : ChangeRights::CanChange, {}};
     if (!kept->answer) {
         const TokenIntegrity token = kept->process->Integrity();
         ChangeAnswer answer;

@@ -30,8 +30,8 @@ public:
     // through the handler, as it is the only cost of an event while stopped.
     // The events that may tell a waiting window is ready are handed on only
     // while a window waits.
-    WinEventHook(platform::Desktop& desktop, const Switches& switches,
-                 const LateWindows& waiting, WindowEventHandler& handler)
+    WinEventHook(platform::Desktop& desktop, const Switches& switches, const LateWindows& waiting,
+                 WindowEventHandler& handler)
         : desktop_(desktop), switches_(switches), waiting_(waiting), handler_(handler) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;

@@ -14,7 +14,8 @@ namespace pelnora::watch {
 
 // The entry of the screen's monitor list that the choice names now, or
 // nullptr: no monitor with that number, or the pointer's place unknown.
-const platform::MonitorInfo* ChosenMonitor(platform::Platform& p, const rules::MonitorChoice& choice);
+const platform::MonitorInfo* ChosenMonitor(platform::Platform& p,
+                                           const rules::MonitorChoice& choice);
 
 // A window's normal rectangle placed on a work area as the system places a
 // new window there: at the work area's top-left corner, the same size,

@@ -409,7 +409,6 @@ std::optional<std::wstring> FakeSystem::ImageFileNameOf(std::uint32_t pid) {
     return p->imagePath.substr(0, p->imagePath.find(L'\0'));
 }
 
-
 std::uint32_t FakeSystem::SystemDirectoryLength() {
     ++counts_.systemDirectory;
     return systemFolder_.empty() ? 0 : static_cast<std::uint32_t>(systemFolder_.size() + 1);

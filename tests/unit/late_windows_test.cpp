@@ -210,8 +210,7 @@ TEST_F(LateWindowsTest, AWindowFoundNotAnsweringIsDecidedAgainOnceItsProgramAnsw
     EXPECT_NE(log.find("\tleft alone: program not answering when looked at again\r\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("\tmaximize requested when looked at again\r\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("\tmaximize requested when looked at again\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {

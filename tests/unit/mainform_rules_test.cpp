@@ -361,8 +361,9 @@ TEST_F(MainFormRulesTest, TheLogHoldsOneLinePerDecisionAndNothingIsWrittenWhileI
     EXPECT_TRUE(has("\tShown\\ttab\tFakeWindowClass\tnotepad.exe\tmaximize requested\r\n")) << log;
     EXPECT_TRUE(has("\tmove requested, slot 1\r\n")) << log;
     EXPECT_TRUE(has("\tSkipped\tSkipMe\t\tleft alone: by rule 1\r\n")) << log;
-    EXPECT_TRUE(has("\tParked\tFakeWindowClass\t\tleft alone: parked at -32000, -32000 where "
-                    "minimized windows go\r\n"))
+    EXPECT_TRUE(
+        has("\tParked\tFakeWindowClass\t\tleft alone: parked at -32000, -32000 where "
+            "minimized windows go\r\n"))
         << log;
 }
 

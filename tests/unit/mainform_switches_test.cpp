@@ -76,9 +76,9 @@ TEST_F(MainFormSwitchesTest, TheMenuIsItsTableAndADisabledItemOrASeparatorDoesNo
     for (const ui::TrayMenuItem& item : ui::kTrayMenu) {
         captions.push_back(item.caption == nullptr ? L"-" : item.caption);
     }
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"停止", L"-", L"最大化サイズを変更",
-                                                   L"\u3000常時", L"最大化サイズを指定", L"-",
-                                                   L"終了"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::wstring>{L"停止", L"-", L"最大化サイズを変更", L"\u3000常時",
+                                         L"最大化サイズを指定", L"-", L"終了"}));
     EXPECT_EQ(ui::TmainForm::DefaultItem(), ui::kStopItem);
 
     // 常時 while the custom size is off, a separator, a position past the end.

@@ -223,7 +223,6 @@ TEST_F(WindowTests, CheckTargetWindowLimitsPositionAndSize) {
         const auto h = Add({.rect = row.rect});
         std::wstring path, title, className;
         EXPECT_EQ(CheckTargetWindow(p, h, path, title, className), row.expect);
-        
     }
 }
 

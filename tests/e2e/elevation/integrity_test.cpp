@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32System.h"
 #include "support/E2e.h"

@@ -92,9 +92,8 @@ TEST_F(LateWindowsE2e, WinesNotepadIsMaximizedWithTheSwitch) {
     ASSERT_TRUE(WaitUntilWatching());
     Process notepad = Process::Start(L"C:\\windows\\system32\\notepad.exe");
     HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        return (window = VisibleWindowOf(notepad.Id(), L"Notepad")) != nullptr;
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = VisibleWindowOf(notepad.Id(), L"Notepad")) != nullptr; }));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(window); }));
     Screenshot("notepad-maximized");
     notepad.Kill();
@@ -121,7 +120,8 @@ TEST_F(LateWindowsE2e, ANewWindowIsMaximizedWhileHundredsOfWindowsWait) {
     }
     PumpFor(Millis{1500});  // several ticks look at them
 
-    TestWin fresh = TestWin::Start(WindowSpec().Title(L"new among the waiting").At(60, 60, 400, 300));
+    TestWin fresh =
+        TestWin::Start(WindowSpec().Title(L"new among the waiting").At(60, 60, 400, 300));
     EXPECT_TRUE(WaitUntil([&] { return Zoomed(fresh.Window()); }));
     EXPECT_TRUE(Answers(pelnora.MainWindow()));
     for (HWND w : waiting) DestroyWindow(w);
