@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ inline constexpr int kSwShowMaximized = 3;
 inline constexpr std::uint32_t kEventObjectCreate = 0x8000;
 inline constexpr std::uint32_t kEventObjectDestroy = 0x8001;
 inline constexpr std::uint32_t kEventObjectShow = 0x8002;
+inline constexpr std::uint32_t kEventObjectHide = 0x8003;
 inline constexpr std::uint32_t kEventObjectFocus = 0x8005;
 inline constexpr std::uint32_t kEventObjectNameChange = 0x800C;
 // idObject and idChild of an event about the window itself.
@@ -138,6 +140,12 @@ public:
     virtual int SystemMetric(Metric m) = 0;
     // GetCursorPos: the mouse pointer in screen pixels; false when it fails.
     virtual bool CursorPos(Point& out) = 0;
+    // GetTickCount64: milliseconds since the system started, the clock of
+    // the waits shorter than the 500 ms tick.
+    virtual std::uint64_t TickCountMs() = 0;
+    // GetLastInputInfo: the low 32 bits of TickCountMs at the user's last
+    // key or mouse input on this desktop; nothing when it cannot be read.
+    virtual std::optional<std::uint32_t> LastInputTickMs() = 0;
 
     // The monitors in the system's stable order, enumerated afresh.
     virtual std::vector<MonitorInfo> EnumMonitors() = 0;

@@ -59,6 +59,8 @@ public:
     WindowHandle ForegroundWindow() override { return inner_.ForegroundWindow(); }
     int SystemMetric(Metric m) override { return inner_.SystemMetric(m); }
     bool CursorPos(Point& out) override { return inner_.CursorPos(out); }
+    std::uint64_t TickCountMs() override { return inner_.TickCountMs(); }
+    std::optional<std::uint32_t> LastInputTickMs() override { return inner_.LastInputTickMs(); }
     std::vector<MonitorInfo> EnumMonitors() override { return inner_.EnumMonitors(); }
     MonitorId MonitorFromPoint(Point p) override { return inner_.MonitorFromPoint(p); }
     MonitorId MonitorFromWindow(WindowHandle h) override { return inner_.MonitorFromWindow(h); }

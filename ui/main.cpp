@@ -36,7 +36,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       SlotTimer(components.SlotTimer),
       Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer,
               components.TrayIcon),
-      Hook(platform.desktop, state_, Watcher.Late(), *this),
+      Hook(platform.desktop, state_, Watcher, *this),
       window_(components.Window),
       settingsFile_(settingsFile) {}
 

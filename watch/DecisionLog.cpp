@@ -19,6 +19,7 @@ std::string FormatOutcome(Outcome outcome, int number) {
     if (row.takesNumber) {
         text += ' ';
         text += std::to_string(number);
+        text += row.unit;
     }
     return text;
 }
@@ -75,6 +76,11 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord&
     line += '\t';
     line += FormatOutcome(decision.outcome, decision.number);
     line += LateCauseText(decision.late);
+    if (decision.afterMs) {
+        line += " after ";
+        line += std::to_string(*decision.afterMs);
+        line += " ms";
+    }
     if (decision.mayBeRefused) line += ", may be refused: the program runs as administrator";
     line += "\r\n";
     return line;

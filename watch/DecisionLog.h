@@ -54,6 +54,8 @@ struct LogRecord {
     Outcome outcome = Outcome::MaximizeRequested;
     int number = 0;  // slot, table row, rule or monitor, for the outcomes that take one
     LateCause late = LateCause::None;
+    // Decided at the end of its rule's Delay, after this long.
+    std::optional<std::uint64_t> afterMs = std::nullopt;
     // The window's program runs with higher rights than pelnora: Windows may
     // refuse the request ("may be refused: the program runs as administrator").
     bool mayBeRefused = false;

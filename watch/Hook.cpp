@@ -18,7 +18,7 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
                                 std::uint32_t) noexcept {
     const bool createOrDestroy =
         event == platform::kEventObjectCreate || event == platform::kEventObjectDestroy;
-    if (!createOrDestroy && !waiting_.Any()) return;
+    if (!createOrDestroy && !watcher_.WantsChanges()) return;
     // Nothing may leave a Win32 callback. An error in one window's event is
     // dropped and the next event handled as usual: a box per event would
     // bury the desktop.
@@ -28,7 +28,8 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
             handler_.Proc_CreateWindow(hwnd);
         } else if (event == platform::kEventObjectDestroy) {
             handler_.Proc_DestroyWindow(hwnd);
-        } else if (event == platform::kEventObjectShow || event == platform::kEventObjectFocus ||
+        } else if (event == platform::kEventObjectShow || event == platform::kEventObjectHide ||
+                   event == platform::kEventObjectFocus ||
                    event == platform::kEventObjectNameChange) {
             handler_.Proc_WindowChanged(
                 event, hwnd,

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/Desktop.h"
-#include "watch/LateWindows.h"
 #include "watch/Switches.h"
+#include "watch/Watcher.h"
 
 namespace pelnora::watch {
 
@@ -14,7 +14,7 @@ class WindowEventHandler {
 public:
     virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
     virtual void Proc_DestroyWindow(std::uintptr_t m) = 0;
-    // A sign that a waiting window may be ready: shown or renamed (itself:
+    // A sign that a waiting window may be ready: shown, hidden or renamed (itself:
     // the event is about the window m, not an object inside it), or focus
     // given to m.
     virtual void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) = 0;
@@ -28,11 +28,12 @@ class WinEventHook final : public platform::WinEventSink {
 public:
     // The Stop switch is read at every create or destroy event: here, not
     // through the handler, as it is the only cost of an event while stopped.
-    // The events that may tell a waiting window is ready are handed on only
-    // while a window waits.
-    WinEventHook(platform::Desktop& desktop, const Switches& switches, const LateWindows& waiting,
+    // The events that may tell a waiting window is ready (or, for one that
+    // waits for its delay, changed) are handed on only while the watcher
+    // has a window waiting.
+    WinEventHook(platform::Desktop& desktop, const Switches& switches, const Watcher& watcher,
                  WindowEventHandler& handler)
-        : desktop_(desktop), switches_(switches), waiting_(waiting), handler_(handler) {}
+        : desktop_(desktop), switches_(switches), watcher_(watcher), handler_(handler) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;
     WinEventHook& operator=(const WinEventHook&) = delete;
@@ -54,7 +55,7 @@ public:
 private:
     platform::Desktop& desktop_;
     const Switches& switches_;
-    const LateWindows& waiting_;
+    const Watcher& watcher_;
     WindowEventHandler& handler_;
     platform::HookId hookHandle_ = 0;
 };

@@ -34,6 +34,8 @@ enum class Outcome {
     NoSlot,
     Parked,
     TooManyWaiting,
+    Waits,
+    MaximizedAgain,
     Count  // not an outcome: the number of them
 };
 
@@ -45,6 +47,8 @@ struct OutcomeRow {
     // Said of windows that passed every check: the log names their program,
     // so that a user can write a rule for it.
     bool namesProgram;
+    // After the number.
+    const char* unit = "";
 };
 
 // clang-format off
@@ -82,6 +86,10 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::Parked, "left alone: parked at -32000, -32000 where minimized windows go", false, false},
     // More windows wait than pelnora looks after; the oldest leaves.
     {Outcome::TooManyWaiting, "left alone: too many windows waiting", false, false},
+    // Its rule's Delay: decided once it has stayed ready this long.
+    {Outcome::Waits, "waits", true, true, " ms"},
+    // Its rule's Reapply.
+    {Outcome::MaximizedAgain, "maximized again: its program restored it", false, true},
 };
 // clang-format on
 

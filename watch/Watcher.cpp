@@ -49,6 +49,7 @@ void Watcher::Tick() noexcept {
         Tell(log_.Flush());
         LateWindowsTick();
         AlwaysModeTick();
+        ReapplyTick();
     } catch (...) {}
 }
 
@@ -63,17 +64,22 @@ void Watcher::Tell(const std::optional<std::string>& error) {
 }
 
 void Watcher::WindowDestroyed(WindowHandle m) {
+    delayed_.Drop(m);
+    reapplied_.Drop(m);
     log_.Forget(m);
     handled_.Remove(m);
     late_.Drop(m);
 }
 
-void Watcher::Decide(WindowHandle h, LateCause cause) {
+void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_t> afterDelayMs) {
     LogRecord decision;
     decision.window = h;
     decision.late = cause;
+    decision.afterMs = afterDelayMs;
     CheckSubject subject{platform_, h, handled_};
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
+        // The end of its delay decides it, whatever it is then.
+        if (afterDelayMs) return Log(decision, failed->failure, subject.number);
         // A window handled already (hidden by its program since) is not
         // new when it shows again.
         if (book_.Rules().lateWindows && MayBeReadyLater(*failed) && !handled_.Contains(h)) {
@@ -87,6 +93,14 @@ void Watcher::Decide(WindowHandle h, LateCause cause) {
     }
     const rules::RuleAnswer rule =
         book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
+    // Its rule asks for a delay: decided again, from the first check, once
+    // it has stayed ready that long.
+    if (const int delay = rule.options.delayMs.value_or(0); delay > 0 && !afterDelayMs) {
+        late_.Drop(h);
+        delayed_.Start(h, platform_.desktop.TickCountMs(), delay);
+        slotTimer_.SetEnabled(true);
+        return Log(decision, Outcome::Waits, delay);
+    }
     // Decided once: a later title or show does not bring it back; but a
     // program that did not answer is asked again at the next look.
     if (Act(h, rule, decision) || !book_.Rules().lateWindows) {
@@ -105,6 +119,13 @@ void Watcher::Wait(WindowHandle h) {
 }
 
 void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
+    if (!WantsChanges()) return;
+    // A window that waits for its delay starts again at each change.
+    if (itself && delayed_.Any() &&
+        (event == platform::kEventObjectShow || event == platform::kEventObjectHide ||
+         event == platform::kEventObjectNameChange)) {
+        delayed_.Restart(m);
+    }
     if (!late_.Any()) return;
     const platform::MemoDesktop::Scope decide(memo_);
     WindowHandle h = m;
@@ -140,8 +161,69 @@ void Watcher::LateWindowsTick() {
     }
 }
 
+void Watcher::DelayTick() {
+    if (!delayed_.Any()) return;
+    if (switches_.stop) {
+        delayed_.Clear();
+        return;
+    }
+    auto& desktop = platform_.desktop;
+    const auto due = delayed_.TakeDue(desktop.TickCountMs(), [&](WindowHandle h) {
+        return desktop.IsVisible(h) && desktop.WindowTextLength(h) > 0 && !desktop.IsIconic(h);
+    });
+    for (const auto& [h, waited] : due) {
+        const platform::MemoDesktop::Scope decide(memo_);
+        Decide(h, LateCause::None, waited);
+    }
+}
+
+void Watcher::ReapplyTick() {
+    if (!reapplied_.Any()) return;
+    if (switches_.stop) {
+        reapplied_.Clear();
+        return;
+    }
+    auto& desktop = platform_.desktop;
+    const std::uint64_t now = desktop.TickCountMs();
+    const std::optional<std::uint32_t> lastInput = desktop.LastInputTickMs();
+    std::erase_if(reapplied_.Entries(), [&](ReappliedWindow& entry) {
+        const WindowHandle h = entry.window;
+        if (now > entry.untilMs) return true;
+        const platform::MemoDesktop::Scope decide(memo_);
+        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) return true;
+        // Still maximized, or hidden for now: looked at again.
+        if (desktop.IsZoomed(h) || !desktop.IsVisible(h)) return false;
+        // Minimized: a user's doing, or its program's; either way not a
+        // restore to undo.
+        if (desktop.IsIconic(h)) return true;
+        // The user touched the desktop since the maximize: the restore may
+        // be theirs. The input clock is the low 32 bits of the tick count.
+        const auto maximized32 = static_cast<std::uint32_t>(entry.maximizedMs);
+        if (lastInput && static_cast<std::int32_t>(*lastInput - maximized32) > 0) return true;
+        // Nothing is posted to a program that does not answer.
+        if (!MayPostTo(h)) return true;
+        MaximizeAgain(entry);
+        return true;
+    });
+}
+
+void Watcher::MaximizeAgain(const ReappliedWindow& entry) {
+    const WindowHandle h = entry.window;
+    LogRecord record;
+    record.window = h;
+    if (entry.rule.options.monitor) {
+        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *entry.rule.options.monitor))
+            Log(record, moved->outcome, moved->number);
+    }
+    platform_.desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+    Log(record, Outcome::MaximizedAgain);
+    if (switches_.change && entry.rule.action == rules::RuleAction::Maximize) WaitForSlot(h);
+}
+
 void Watcher::Restart() {
     late_.Clear();
+    delayed_.Clear();
+    reapplied_.Clear();
     handled_.Clear();
     log_.ForgetAll();
     DropSlotPending();
@@ -194,6 +276,10 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
             Log(decision, moved->outcome, moved->number);
     }
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+    if (const int period = rule.options.reapplyMs.value_or(0); period > 0) {
+        const std::uint64_t now = desktop.TickCountMs();
+        reapplied_.Watch({h, now, now + static_cast<std::uint64_t>(period), rule});
+    }
     // Asked after the request is on its way, so it costs the maximize no
     // time. The request goes out whatever the answer: where Windows allows
     // it (pelnora itself run as administrator) it works.
@@ -269,10 +355,17 @@ void Watcher::WaitForSlot(WindowHandle h) {
 }
 
 void Watcher::SlotTimerTick() {
+    DelayTick();
+    SlotMovesTick();
+    if (slotPending_.empty() && !delayed_.Any()) slotTimer_.SetEnabled(false);
+}
+
+void Watcher::SlotMovesTick() {
+    if (slotPending_.empty()) return;
     // Stopped, or the custom size switched off meanwhile: the waiting moves
     // are no longer asked for.
     if (switches_.stop || !switches_.change) {
-        DropSlotPending();
+        slotPending_.clear();
         return;
     }
     auto& desktop = platform_.desktop;
@@ -290,12 +383,11 @@ void Watcher::SlotTimerTick() {
         }
         return --entry.answeringTicksLeft <= 0;
     });
-    if (slotPending_.empty()) slotTimer_.SetEnabled(false);
 }
 
 void Watcher::DropSlotPending() {
     slotPending_.clear();
-    slotTimer_.SetEnabled(false);
+    if (!delayed_.Any()) slotTimer_.SetEnabled(false);
 }
 
 }  // namespace pelnora::watch

@@ -22,7 +22,9 @@
 #include "slots/SlotTable.h"
 #include "watch/DecisionLog.h"
 #include "watch/HandledSet.h"
+#include "watch/DelayedWindows.h"
 #include "watch/LateWindows.h"
+#include "watch/ReappliedWindows.h"
 #include "watch/Switches.h"
 #include "watch/Elevation.h"
 
@@ -56,7 +58,9 @@ public:
     // file has changed, the log's lines written, the waiting windows looked
     // at, the always mode. Their errors are told; none leaves.
     void Tick() noexcept;
-    // Posts the waiting moves of the windows that show themselves maximized.
+    // The 50 ms timer, while a move or a delay waits: the windows whose
+    // delay is over are decided, and the waiting moves of the windows that
+    // show themselves maximized are posted.
     void SlotTimerTick();
     // Watching stopped or resumed: every open window counts as new again.
     void Restart();
@@ -67,6 +71,13 @@ public:
     bool Logging() const { return log_.Enabled(); }
     // The windows that wait to be decided again (the rules' LateWindows).
     const LateWindows& Late() const { return late_; }
+    // The windows that wait for their rule's Delay, and those within their
+    // rule's Reapply period.
+    const DelayedWindows& Delayed() const { return delayed_; }
+    std::size_t ReappliedCount() const { return reapplied_.Count(); }
+    // Whether the hook should hand on the events that tell a waiting window
+    // changed (shown, hidden, renamed, focused).
+    bool WantsChanges() const { return late_.Any() || delayed_.Any(); }
     HandledSet& Handled() { return handled_; }
     const HandledSet& Handled() const { return handled_; }
     // Windows shown maximized whose move to the slot waits until they are.
@@ -90,13 +101,21 @@ private:
     void RefreshRules();
     void LateWindowsTick();
     void AlwaysModeTick();
+    // The windows within their rule's Reapply period.
+    void ReapplyTick();
+    void MaximizeAgain(const ReappliedWindow& entry);
+    // The slot timer's duties: the windows whose delay runs, the moves.
+    void DelayTick();
+    void SlotMovesTick();
     // Shows an error's text, or a notice, in a balloon: a box would hold up
     // the ticks until the user clicks.
     void Tell(const std::optional<std::string>& error);
 
     // The create step's decision about the top-level window h: the checks,
     // the rules, the action. cause says what brought a waiting window back.
-    void Decide(platform::WindowHandle h, LateCause cause);
+    // afterDelayMs: decided at the end of its rule's delay, which it waited.
+    void Decide(platform::WindowHandle h, LateCause cause,
+                std::optional<std::uint64_t> afterDelayMs = std::nullopt);
     // The rules' answer for a window that passed the checks; reads the
     // title, class and, where a rule needs it, the program into `record`.
     rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record);
@@ -130,6 +149,8 @@ private:
     DecisionLog log_;
     HandledSet handled_;
     LateWindows late_;
+    DelayedWindows delayed_;
+    ReappliedWindows reapplied_;
     // Whether a window's program runs with higher rights, kept per process.
     Elevation elevation_;
     // The programs told about in this session, by their case-folded name.

@@ -209,6 +209,13 @@ public:
     WindowHandle ForegroundWindow() override;
     int SystemMetric(Metric m) override;
     bool CursorPos(Point& out) override;
+    std::uint64_t TickCountMs() override { return nowMs_; }
+    std::optional<std::uint32_t> LastInputTickMs() override { return lastInputMs_; }
+
+    // The clock the test controls, and the user's last input on it.
+    void AdvanceMs(std::uint64_t ms) { nowMs_ += ms; }
+    void UserInputNow() { lastInputMs_ = static_cast<std::uint32_t>(nowMs_); }
+    void SetLastInputUnreadable() { lastInputMs_.reset(); }
     std::vector<MonitorInfo> EnumMonitors() override;
     // The first monitor whose bounds contain the point (right and bottom
     // edges excluded), else 0.
@@ -239,6 +246,8 @@ private:
     std::map<WindowHandle, Entry> windows_;
     WindowHandle nextHandle_ = 0x10010;
     WindowHandle foreground_ = 0;
+    std::uint64_t nowMs_ = 1'000'000;  // as if the system had run a while
+    std::optional<std::uint32_t> lastInputMs_ = 0;
     std::vector<MonitorInfo> monitors_;
     MonitorId nextMonitor_ = 0x10001;
     Point cursor_;

@@ -199,6 +199,14 @@ bool Win32Desktop::CursorPos(platform::Point& out) {
     return true;
 }
 
+std::uint64_t Win32Desktop::TickCountMs() { return ::GetTickCount64(); }
+
+std::optional<std::uint32_t> Win32Desktop::LastInputTickMs() {
+    LASTINPUTINFO info{sizeof info, 0};
+    if (!::GetLastInputInfo(&info)) return std::nullopt;
+    return info.dwTime;
+}
+
 std::vector<platform::MonitorInfo> Win32Desktop::EnumMonitors() {
     std::vector<platform::MonitorInfo> monitors;
     auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {

@@ -31,6 +31,8 @@ public:
     platform::WindowHandle ForegroundWindow() override;
     int SystemMetric(platform::Metric m) override;
     bool CursorPos(platform::Point& out) override;
+    std::uint64_t TickCountMs() override;
+    std::optional<std::uint32_t> LastInputTickMs() override;
     std::vector<platform::MonitorInfo> EnumMonitors() override;
     platform::MonitorId MonitorFromPoint(platform::Point p) override;
     platform::MonitorId MonitorFromWindow(platform::WindowHandle h) override;

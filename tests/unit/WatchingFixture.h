@@ -54,7 +54,7 @@ public:
         : f(fakes),
           settingsFile(on.system, L""),
           watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray),
-          hook(on.desktop, switches, watcher.Late(), toWatcher_) {
+          hook(on.desktop, switches, watcher, toWatcher_) {
         hook.InstallWinEventHook();
     }
     ~WatchingFixture() {
@@ -100,7 +100,7 @@ private:
           f(*ownFakes_),
           settingsFile(f.system, folder_.empty() ? L"" : (folder_ / "pelnora.xml").wstring()),
           watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray),
-          hook(f.desktop, switches, watcher.Late(), toWatcher_) {
+          hook(f.desktop, switches, watcher, toWatcher_) {
         hook.InstallWinEventHook();
     }
 

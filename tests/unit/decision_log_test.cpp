@@ -146,6 +146,8 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         {Outcome::IgnoredByRule, 5, "left alone: by rule 5"},
         {Outcome::IgnoredByDefault, 0, "left alone: by the default"},
     };
+    // A number with its unit.
+    EXPECT_EQ(FormatOutcome(Outcome::Waits, 300), "waits 300 ms");
     for (const Row& row : rows) {
         EXPECT_EQ(FormatOutcome(row.outcome, row.number), row.text);
         // Outcomes without a number ignore one given by mistake.
@@ -166,7 +168,8 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         EXPECT_EQ(text, row.text);
         EXPECT_TRUE(texts.insert(text).second) << "\"" << text << "\" is another outcome's";
         EXPECT_EQ(OutcomeTakesNumber(row.outcome), row.takesNumber);
-        EXPECT_EQ(FormatOutcome(row.outcome, 7), row.takesNumber ? text + " 7" : text);
+        EXPECT_EQ(FormatOutcome(row.outcome, 7),
+                  row.takesNumber ? text + " 7" + row.unit : text);
     }
     EXPECT_EQ(texts.size(), static_cast<std::size_t>(Outcome::Count));
 }

@@ -80,6 +80,10 @@ public:
     WindowHandle ForegroundWindow() override { return Step(), real_.ForegroundWindow(); }
     int SystemMetric(platform::Metric m) override { return Step(), real_.SystemMetric(m); }
     bool CursorPos(platform::Point& out) override { return Step(), real_.CursorPos(out); }
+    std::uint64_t TickCountMs() override { return real_.TickCountMs(); }
+    std::optional<std::uint32_t> LastInputTickMs() override {
+        return Step(), real_.LastInputTickMs();
+    }
     std::vector<platform::MonitorInfo> EnumMonitors() override {
         return Step(), real_.EnumMonitors();
     }

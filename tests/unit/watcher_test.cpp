@@ -232,12 +232,12 @@ struct RecordingHandler final : watch::WindowEventHandler {
 };
 
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
+    testing::WatchingFixture watching;
     platform::fake::FakeDesktop desktop;
     RecordingHandler handler;
     watch::Switches switches;
-    watch::LateWindows waiting;
     {
-        watch::WinEventHook hook(desktop, switches, waiting, handler);
+        watch::WinEventHook hook(desktop, switches, watching.watcher, handler);
         hook.RemoveWinEventHook();  // nothing installed: nothing happens
         EXPECT_EQ(hook.HookHandle(), 0u);
 
