@@ -168,8 +168,7 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         EXPECT_EQ(text, row.text);
         EXPECT_TRUE(texts.insert(text).second) << "\"" << text << "\" is another outcome's";
         EXPECT_EQ(OutcomeTakesNumber(row.outcome), row.takesNumber);
-        EXPECT_EQ(FormatOutcome(row.outcome, 7),
-                  row.takesNumber ? text + " 7" + row.unit : text);
+        EXPECT_EQ(FormatOutcome(row.outcome, 7), row.takesNumber ? text + " 7" + row.unit : text);
     }
     EXPECT_EQ(texts.size(), static_cast<std::size_t>(Outcome::Count));
 }

@@ -73,6 +73,23 @@ TEST_F(MonitorRulesFileTest, ReadsTheRulesMonitorAndEachRulesOwn) {
     EXPECT_TRUE(alone.Active());
 }
 
+TEST_F(MonitorRulesFileTest, DelayAndReapplyAreReadLikeMonitorAndARulesOwnWins) {
+    const RuleSet rules = Load(
+        "<Delay> 250 </Delay><Reapply>0</Reapply>"
+        "<Rule><Exe>a.exe</Exe><Action>Maximize</Action><Delay>0</Delay>"
+        "<Reapply>60000</Reapply></Rule>"
+        "<Rule><Class>Splash</Class><Action>Maximize</Action></Rule>");
+    EXPECT_EQ(rules.defaults.delayMs, 250);
+    EXPECT_EQ(rules.defaults.reapplyMs, 0);
+    EXPECT_EQ(rules.rules[0].options.delayMs, 0);
+    EXPECT_EQ(rules.rules[0].options.reapplyMs, 60000);
+    EXPECT_EQ(rules.rules[1].options.delayMs, std::nullopt);
+    const auto merged = WindowOptions::Merged(rules.rules[1].options, rules.defaults);
+    EXPECT_EQ(merged.delayMs, 250);
+    EXPECT_EQ(WindowOptions::Merged(rules.rules[0].options, rules.defaults).delayMs, 0);
+    EXPECT_TRUE(Load("<Delay>10</Delay>").Active());
+}
+
 TEST_F(MonitorRulesFileTest, BrokenMonitorsRaiseNamingTheRuleAndTheFile) {
     struct Row {
         const char* rules;

@@ -193,6 +193,18 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
          "The rules in the settings file \"%F\" hold the unknown element \"Rul\""},
         // Not silently ignored: its rules would be, too.
         {"%OK</Rules><Rules>%OK", 0, "The settings file \"%F\" holds a second Rules element"},
+        {"<Delay>fast</Delay>", 0,
+         "The Delay of the rules in the settings file \"%F\" gives Delay as \"fast\" (known: "
+         "milliseconds from 0 to 10000)"},
+        {"<Delay>10001</Delay>", 0,
+         "The Delay of the rules in the settings file \"%F\" gives Delay as \"10001\""},
+        {"<Delay>-1</Delay>", 0,
+         "The Delay of the rules in the settings file \"%F\" gives Delay as \"-1\""},
+        {"%OK<Rule><Exe>a.exe</Exe><Action>Ignore</Action><Reapply>60001</Reapply></Rule>", 2,
+         "Rule 2 in the settings file \"%F\" gives Reapply as \"60001\" (known: milliseconds "
+         "from 0 to 60000)"},
+        {"%OK<Rule><Exe>a.exe</Exe><Action>Ignore</Action><Delay>1</Delay><Delay>2</Delay></Rule>",
+         2, "Rule 2 in the settings file \"%F\" holds Delay twice"},
     };
     const std::string file = pelnora::WideToUtf8Lossy(FileName());
     for (const Row& row : rows) {
