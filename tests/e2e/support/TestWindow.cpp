@@ -8,8 +8,23 @@ namespace pelnora::e2e {
 namespace {
 
 bool quitOnDestroy = false;
+// As programs that put back their saved size a moment after they find
+// themselves maximized: this long after the first maximize (0: never).
+int restoreAfterMaximizeMs = 0;
+constexpr UINT_PTR kRestoreTimer = 77;
 
 LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SIZE && wparam == SIZE_MAXIMIZED && restoreAfterMaximizeMs > 0 &&
+        GetPropW(hwnd, L"PelnoraTestMain")) {
+        SetTimer(hwnd, kRestoreTimer, static_cast<UINT>(restoreAfterMaximizeMs), nullptr);
+        restoreAfterMaximizeMs = 0;  // once
+    }
+    if (message == WM_TIMER && wparam == kRestoreTimer) {
+        KillTimer(hwnd, kRestoreTimer);
+        // As a saved placement is put back: without activating it.
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        return 0;
+    }
     if (message == WM_DESTROY && GetPropW(hwnd, L"PelnoraTestMain")) {
         RemovePropW(hwnd, L"PelnoraTestMain");
         if (quitOnDestroy) PostQuitMessage(0);
@@ -116,6 +131,10 @@ std::wstring ToCommandLine(const TestWinOptions& o) {
     if (!w.childControl) line += L" --no-child";
     if (w.controlsFirst) line += L" --controls-first";
     if (w.titleDelayMs) line += L" --title-delay=" + std::to_wstring(w.titleDelayMs);
+    if (w.hideAfterShowMs) line += L" --hide-after-show=" + std::to_wstring(w.hideAfterShowMs);
+    if (w.restoreAfterMaximizeMs) {
+        line += L" --restore-after-maximize=" + std::to_wstring(w.restoreAfterMaximizeMs);
+    }
     if (!w.ownerClass.empty()) {
         line += L" --owner-class=" + Quote(w.ownerClass) + L" --owner-rect=" + BoxText(w.ownerBox);
         if (!w.ownerMaximizeBox) line += L" --owner-no-maximize-box";
@@ -171,6 +190,10 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
             w.controlsFirst = true;
         else if (key == L"--title-delay")
             ok = ParseInt(value, &w.titleDelayMs) && w.titleDelayMs >= 0;
+        else if (key == L"--hide-after-show")
+            ok = ParseInt(value, &w.hideAfterShowMs) && w.hideAfterShowMs >= 0;
+        else if (key == L"--restore-after-maximize")
+            ok = ParseInt(value, &w.restoreAfterMaximizeMs) && w.restoreAfterMaximizeMs >= 0;
         else if (key == L"--owner-class")
             w.ownerClass = value;
         else if (key == L"--owner-rect")
@@ -205,6 +228,7 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
 
 TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
     quitOnDestroy = quit;
+    restoreAfterMaximizeMs = spec.restoreAfterMaximizeMs;
     TestWindows made;
     if (!spec.ownerClass.empty()) {
         // The style of a Delphi application window, sizable when it may be maximized.
@@ -255,6 +279,11 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
     if (spec.titleDelayMs > 0) {
         PumpFor(spec.titleDelayMs);
         SetWindowTextW(made.window, spec.title.c_str());
+    }
+    // A splash screen, or a program that starts in the tray.
+    if (spec.hideAfterShowMs > 0) {
+        PumpFor(spec.hideAfterShowMs);
+        ShowWindow(made.window, SW_HIDE);
     }
     return made;
 }

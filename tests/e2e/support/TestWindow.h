@@ -35,6 +35,9 @@ struct WindowSpec {
     bool childControl = true;    // a button made after showing
     bool controlsFirst = false;  // the button made before showing, none after
     int titleDelayMs = 0;        // made and shown untitled, the title set this much later
+    int hideAfterShowMs = 0;     // hidden again this long after it was shown
+    // Restored by its own program this long after it is first maximized.
+    int restoreAfterMaximizeMs = 0;
     // An owner window made first, e.g. L"TApplication" as Delphi programs have.
     std::wstring ownerClass{};
     Box ownerBox{100, 100, 400, 300};
@@ -96,6 +99,14 @@ struct WindowSpec {
     }
     WindowSpec& TitleDelay(int ms) {
         titleDelayMs = ms;
+        return *this;
+    }
+    WindowSpec& HideAfterShow(int ms) {
+        hideAfterShowMs = ms;
+        return *this;
+    }
+    WindowSpec& RestoreAfterMaximize(int ms) {
+        restoreAfterMaximizeMs = ms;
         return *this;
     }
     WindowSpec& OwnedBy(std::wstring ownerClassName) {

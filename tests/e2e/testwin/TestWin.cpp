@@ -2,7 +2,8 @@
 // ToCommandLine in support/TestWindow.h), for the end-to-end tests:
 //   testwin.exe [--title=T] [--class=C] [--rect=X,Y,W,H] [--popup] [--no-maximize-box]
 //               [--tool] [--disabled] [--hidden|--minimized|--maximized] [--show-delay=MS]
-//               [--no-child] [--owner-class=C [--owner-rect=X,Y,W,H]
+//               [--no-child] [--controls-first] [--title-delay=MS] [--hide-after-show=MS]
+//               [--restore-after-maximize=MS] [--owner-class=C [--owner-rect=X,Y,W,H]
 //               [--owner-no-maximize-box] [--owner-hidden]]
 //               [--report-file=PATH] [--print-report] [--timeout=SECONDS]
 //               [--hang-after=MS --hang-for=MS]
