@@ -27,7 +27,7 @@ public:
     // bounds how long a window that never shows costs a look.
     static constexpr std::uint64_t kWaitTicks = 60;
     static constexpr std::size_t kMaxWaiting = 1000;
-    static constexpr std::size_t kLooksPerTick = 64;
+    static constexpr std::size_t kLooksPerTick = 32;
 
     // Starts the window's wait at this tick, unless it waits already. When
     // the list is full the oldest leaves it, and is returned.

@@ -191,6 +191,48 @@ void BM_CreateHandler_HiddenWindow(benchmark::State& state) {
     for (auto _ : state) CallHook(platform::kEventObjectCreate, world.window);
 }
 
+// A program that leaves many windows hidden while LateWindows is on: they
+// wait, and each 500 ms tick looks at its share of them. Arg: how many
+// wait (100, 1,000, 3,000: the list keeps 1,000).
+std::vector<WindowHandle> Flooded(World& world, int waiting) {
+    g_sink = &world.hook;
+    std::vector<WindowHandle> hidden;
+    for (int i = 0; i < waiting; ++i) {
+        hidden.push_back(world.f.desktop.AddWindow({.visible = false, .processId = 7}));
+        CallHook(platform::kEventObjectCreate, hidden.back());
+    }
+    return hidden;
+}
+
+void BM_Tick_WithWaitingWindows(benchmark::State& state) {
+    World world("<LateWindows>True</LateWindows>", 1);
+    const std::vector<WindowHandle> hidden = Flooded(world, static_cast<int>(state.range(0)));
+    const std::size_t waiting = world.watcher.Late().Count();
+    for (auto _ : state) {
+        world.watcher.Tick();
+        // Their 30 s are up after 60 ticks: they come again, untimed.
+        if (world.watcher.Late().Count() < waiting) {
+            state.PauseTiming();
+            world.watcher.Restart();
+            for (const WindowHandle h : hidden) CallHook(platform::kEventObjectCreate, h);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["waiting"] = static_cast<double>(waiting);
+}
+
+// A new window's create event during such a flood, beside NewWindow/0
+// (no window waiting).
+void BM_CreateHandler_NewWindowDuringAFlood(benchmark::State& state) {
+    World world("<LateWindows>True</LateWindows>", 1);
+    Flooded(world, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        world.Restore();
+        CallHook(platform::kEventObjectCreate, world.window);
+    }
+    if (!world.f.desktop.IsZoomed(world.window)) state.SkipWithError("window not maximized");
+}
+
 double P95(const std::vector<double>& v) {
     std::vector<double> s(v);
     std::sort(s.begin(), s.end());
@@ -210,6 +252,8 @@ PELNORA_BENCH(BM_CreateHandler_NewWindowByRule)->Arg(0)->Arg(1)->Arg(2);
 PELNORA_BENCH(BM_CreateHandler_NewWindowSlotOfItsMonitor);
 PELNORA_BENCH(BM_CreateHandler_ChildOfHandledWindow);
 PELNORA_BENCH(BM_CreateHandler_HiddenWindow);
+PELNORA_BENCH(BM_Tick_WithWaitingWindows)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000);
+PELNORA_BENCH(BM_CreateHandler_NewWindowDuringAFlood)->Arg(0)->Arg(1000);
 
 }  // namespace
 }  // namespace pelnora
