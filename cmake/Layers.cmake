@@ -21,7 +21,7 @@ add_library(pelnora_platform STATIC ${pelnora_platform_sources})
 target_link_libraries(pelnora_platform PUBLIC pelnora_common)
 if(WIN32)
   target_link_libraries(pelnora_platform PUBLIC ole32 oleaut32 shell32 comctl32 user32 gdi32
-                                                kernel32 advapi32 taskschd)
+                                                kernel32 advapi32 taskschd dwmapi)
 endif()
 
 file(GLOB pelnora_settings_sources CONFIGURE_DEPENDS ${PELNORA_ROOT}/settings/*.cpp)

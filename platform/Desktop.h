@@ -63,6 +63,7 @@ inline constexpr std::uint32_t kEventObjectShow = 0x8002;
 inline constexpr std::uint32_t kEventObjectHide = 0x8003;
 inline constexpr std::uint32_t kEventObjectFocus = 0x8005;
 inline constexpr std::uint32_t kEventObjectNameChange = 0x800C;
+inline constexpr std::uint32_t kEventObjectUncloaked = 0x8018;
 // idObject and idChild of an event about the window itself.
 inline constexpr std::int32_t kObjIdWindow = 0;
 inline constexpr std::int32_t kChildIdSelf = 0;
@@ -136,6 +137,10 @@ public:
     virtual bool ChangePending(WindowHandle h) = 0;
     // IsHungAppWindow: its program has not read its messages for a while.
     virtual bool IsHung(WindowHandle h) = 0;
+    // DwmGetWindowAttribute(DWMWA_CLOAKED): kept off the screen although it
+    // has WS_VISIBLE (a store app before it is ready, a window on another
+    // virtual desktop); false where the call fails (no composition, Wine).
+    virtual bool IsCloaked(WindowHandle h) = 0;
     virtual WindowHandle ForegroundWindow() = 0;
     virtual int SystemMetric(Metric m) = 0;
     // GetCursorPos: the mouse pointer in screen pixels; false when it fails.

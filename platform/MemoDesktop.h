@@ -56,6 +56,7 @@ public:
     // Not kept: the answers change as the window's program reads messages.
     bool ChangePending(WindowHandle h) override { return inner_.ChangePending(h); }
     bool IsHung(WindowHandle h) override { return inner_.IsHung(h); }
+    bool IsCloaked(WindowHandle h) override { return inner_.IsCloaked(h); }
     WindowHandle ForegroundWindow() override { return inner_.ForegroundWindow(); }
     int SystemMetric(Metric m) override { return inner_.SystemMetric(m); }
     bool CursorPos(Point& out) override { return inner_.CursorPos(out); }

@@ -59,6 +59,8 @@ const char* LateCauseText(LateCause cause) {
             return " when focused";
         case LateCause::Looked:
             return " when looked at again";
+        case LateCause::Uncloaked:
+            return " when uncloaked";
     }
     return "";
 }

@@ -38,11 +38,12 @@ Outcome OutcomeOf(const rules::RuleAnswer& answer);
 // What made pelnora decide a window that was hidden or untitled at its
 // create events (the rules' LateWindows); the log adds it to the outcome.
 enum class LateCause {
-    None,     // a create event, as usual
-    Shown,    // " when shown": EVENT_OBJECT_SHOW of the window itself
-    Titled,   // " when titled": EVENT_OBJECT_NAMECHANGE of the window itself
-    Focused,  // " when focused": focus given to it or to a window inside it
-    Looked,   // " when looked at again": the 500 ms timer
+    None,       // a create event, as usual
+    Shown,      // " when shown": EVENT_OBJECT_SHOW of the window itself
+    Titled,     // " when titled": EVENT_OBJECT_NAMECHANGE of the window itself
+    Focused,    // " when focused": focus given to it or to a window inside it
+    Looked,     // " when looked at again": the 500 ms timer
+    Uncloaked,  // " when uncloaked": EVENT_OBJECT_UNCLOAKED of the window itself
 };
 const char* LateCauseText(LateCause cause);
 

@@ -30,7 +30,8 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
             handler_.Proc_DestroyWindow(hwnd);
         } else if (event == platform::kEventObjectShow || event == platform::kEventObjectHide ||
                    event == platform::kEventObjectFocus ||
-                   event == platform::kEventObjectNameChange) {
+                   event == platform::kEventObjectNameChange ||
+                   event == platform::kEventObjectUncloaked) {
             handler_.Proc_WindowChanged(
                 event, hwnd,
                 idObject == platform::kObjIdWindow && idChild == platform::kChildIdSelf);

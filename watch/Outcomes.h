@@ -36,6 +36,7 @@ enum class Outcome {
     TooManyWaiting,
     Waits,
     MaximizedAgain,
+    Cloaked,
     Count  // not an outcome: the number of them
 };
 
@@ -90,6 +91,8 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::Waits, "waits", true, true, " ms"},
     // Its rule's Reapply.
     {Outcome::MaximizedAgain, "maximized again: its program restored it", false, true},
+    // WS_VISIBLE, yet kept off the screen by the compositor.
+    {Outcome::Cloaked, "left alone: cloaked", false, false},
 };
 // clang-format on
 

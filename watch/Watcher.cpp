@@ -17,7 +17,8 @@ namespace {
 
 // The checks whose failure says only that the window is not ready yet.
 bool MayBeReadyLater(const WindowCheck& failed) {
-    return failed.failure == Outcome::Hidden || failed.failure == Outcome::Untitled;
+    return failed.failure == Outcome::Hidden || failed.failure == Outcome::Untitled ||
+           failed.failure == Outcome::Cloaked;
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_
     decision.window = h;
     decision.late = cause;
     decision.afterMs = afterDelayMs;
-    CheckSubject subject{platform_, h, handled_};
+    CheckSubject subject{platform_, h, handled_, book_.Rules().lateWindows};
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
         // The end of its delay decides it, whatever it is then.
         if (afterDelayMs) return Log(decision, failed->failure, subject.number);
@@ -138,6 +139,8 @@ void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
         cause = LateCause::Shown;
     } else if (itself && event == platform::kEventObjectNameChange) {
         cause = LateCause::Titled;
+    } else if (itself && event == platform::kEventObjectUncloaked) {
+        cause = LateCause::Uncloaked;
     }
     if (cause == LateCause::None || !late_.Waiting(h)) return;
     Decide(h, cause);

@@ -52,6 +52,11 @@ bool AtLeastCaptionButton(CheckSubject& s) {
     return wintools::GetWindowBounds(s.platform, s.window, r) &&
            wintools::IsAtLeastCaptionButton(s.platform, r);
 }
+// Asked only where it can change the answer, after every cheaper check.
+bool NotCloakedAtCreate(CheckSubject& s) {
+    return !s.cloakedIsLate || !DesktopOf(s).IsCloaked(s.window);
+}
+bool NotCloaked(CheckSubject& s) { return !DesktopOf(s).IsCloaked(s.window); }
 bool NotExcluded(CheckSubject& s) {
     s.number = wintools::ExclusionRowOfWindow(s.platform, s.window);
     return s.number == 0;
@@ -75,6 +80,8 @@ constexpr WindowCheck kChecks[] = {
     {Outcome::Parked, kBoth, NotParked},
     {Outcome::OutOfRange, kBoth, WithinPositionLimits},
     {Outcome::TooSmall, kBoth, AtLeastCaptionButton},
+    {Outcome::Cloaked, kCreate, NotCloakedAtCreate},
+    {Outcome::Cloaked, kTick, NotCloaked},
     {Outcome::Excluded, kBoth, NotExcluded},
 };
 

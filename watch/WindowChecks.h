@@ -24,6 +24,9 @@ struct CheckSubject {
     platform::Platform& platform;
     platform::WindowHandle window;
     const HandledSet& handled;
+    // Whether a cloaked window counts as not ready at a create event (the
+    // rules' LateWindows); the tick always leaves one alone.
+    bool cloakedIsLate = false;
     // Set by a failing check whose outcome takes a number (the exclusion
     // table's row).
     int number = 0;

@@ -267,6 +267,11 @@ bool FakeDesktop::ChangePending(WindowHandle h) {
     return e && !e->queue.empty();
 }
 
+bool FakeDesktop::IsCloaked(WindowHandle h) {
+    const Entry* e = Asked(&DesktopCounts::isCloaked, h);
+    return e && e->window.cloaked;
+}
+
 bool FakeDesktop::IsHung(WindowHandle h) {
     const Entry* e = Find(h);
     return e && e->window.hung;

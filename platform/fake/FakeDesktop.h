@@ -74,6 +74,9 @@ struct FakeWindow {
     bool refusesPosts = false;
     // GetWindowRect fails: the window went between two questions.
     bool rectUnreadable = false;
+    // DWMWA_CLOAKED: "the window is cloaked" (DwmGetWindowAttribute and
+    // DWMWINDOWATTRIBUTE on Microsoft Learn): WS_VISIBLE, yet not on screen.
+    bool cloaked = false;
 };
 
 // One posted change (ShowWindowAsync or the asynchronous SetWindowPos), as
@@ -113,12 +116,13 @@ struct DesktopCounts {
     int enumMonitors = 0;
     int monitorFromPoint = 0;
     int monitorFromWindow = 0;
+    int isCloaked = 0;
 
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
-        return {windowText, windowTextLength, className, isWindow, isVisible,
-                isEnabled,  isIconic,         isZoomed,  style,    parent,
-                owner,      isTopLevel,       windowRect};
+        return {windowText, windowTextLength, className,  isWindow, isVisible,
+                isEnabled,  isIconic,         isZoomed,   style,    parent,
+                owner,      isTopLevel,       windowRect, isCloaked};
     }
 };
 
@@ -206,6 +210,7 @@ public:
     // True while changes wait in the queue of a window that does not answer.
     bool ChangePending(WindowHandle h) override;
     bool IsHung(WindowHandle h) override;
+    bool IsCloaked(WindowHandle h) override;
     WindowHandle ForegroundWindow() override;
     int SystemMetric(Metric m) override;
     bool CursorPos(Point& out) override;

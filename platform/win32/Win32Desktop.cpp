@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Desktop.h"
 
 #include <windows.h>
+#include <dwmapi.h>
 
 #include <algorithm>
 #include <vector>
@@ -30,6 +31,7 @@
 // | MonitorFromWindow,         |       |                                                            |
 // | GetForegroundWindow        |       |                                                            |
 // | IsHungAppWindow            | no    | asks the system how long since the thread read messages    |
+// | DwmGetWindowAttribute      | no    | DWMWA_CLOAKED: read from the compositor, no message        |
 // | ShowWindow                 | yes   | cross-thread it waits until the target has handled it      |
 // |                            |       | (seen under Wine: blocked for as long as the target hung); |
 // |                            |       | replaced by ShowWindowAsync, which posts                   |
@@ -185,6 +187,12 @@ bool Win32Desktop::ChangePending(WindowHandle h) {
 }
 
 bool Win32Desktop::IsHung(WindowHandle h) { return ::IsHungAppWindow(ToHwnd(h)) != FALSE; }
+
+bool Win32Desktop::IsCloaked(WindowHandle h) {
+    DWORD cloaked = 0;
+    return SUCCEEDED(::DwmGetWindowAttribute(ToHwnd(h), DWMWA_CLOAKED, &cloaked, sizeof cloaked)) &&
+           cloaked != 0;
+}
 
 WindowHandle Win32Desktop::ForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
 

@@ -28,6 +28,7 @@ public:
                          int height) override;
     bool ChangePending(platform::WindowHandle h) override;
     bool IsHung(platform::WindowHandle h) override;
+    bool IsCloaked(platform::WindowHandle h) override;
     platform::WindowHandle ForegroundWindow() override;
     int SystemMetric(platform::Metric m) override;
     bool CursorPos(platform::Point& out) override;

@@ -77,6 +77,7 @@ public:
     }
     bool ChangePending(WindowHandle h) override { return Step(), real_.ChangePending(h); }
     bool IsHung(WindowHandle h) override { return Step(), real_.IsHung(h); }
+    bool IsCloaked(WindowHandle h) override { return Step(), real_.IsCloaked(h); }
     WindowHandle ForegroundWindow() override { return Step(), real_.ForegroundWindow(); }
     int SystemMetric(platform::Metric m) override { return Step(), real_.SystemMetric(m); }
     bool CursorPos(platform::Point& out) override { return Step(), real_.CursorPos(out); }

@@ -135,6 +135,19 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
          false,
          ""},
         {"the switch off", "", {.visible = false}, show, false, ""},
+        // Microsoft Learn, "Event Constants": EVENT_OBJECT_UNCLOAKED is sent
+        // when a window is uncloaked; DWMWINDOWATTRIBUTE: a cloaked window
+        // keeps WS_VISIBLE but is not shown (a store app before its first
+        // frame, a window on another virtual desktop).
+        {"cloaked, then uncloaked",
+         kOn,
+         {.cloaked = true},
+         [](LateWindowsTest& t, WindowHandle h) {
+             t.f.desktop.Window(h)->cloaked = false;
+             t.f.desktop.Fire(platform::kEventObjectUncloaked, h, kObjIdWindow, kChildIdSelf);
+         },
+         true,
+         "maximize requested when uncloaked"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -254,6 +267,33 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
     f.desktop.ShowWindow(fresh, platform::kSwHide);
     f.desktop.Fire(kEventObjectCreate, fresh);
     EXPECT_EQ(form.Watcher.Late().Count(), before);
+}
+
+TEST_F(LateWindowsTest, ACloakedWindowIsMaximizedAtOnceWithoutTheSwitchAndNeverByTheAlwaysMode) {
+    // Without LateWindows the create event decides as always (a browser
+    // that cloaks its new window until it has drawn is still maximized),
+    // and the cloak is not even asked.
+    ui::TmainForm& form = Start("");
+    const WindowHandle h = f.desktop.AddWindow({.cloaked = true});
+    f.desktop.ResetCounts();
+    f.desktop.Fire(kEventObjectCreate, h);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(f.desktop.CountsOf(h).isCloaked, 0);
+
+    // The always mode leaves a cloaked foreground window where it is.
+    slots.MLeft[0] = 10;
+    slots.MTop[0] = 20;
+    slots.MWidth[0] = 800;
+    slots.MHeight[0] = 600;
+    form.PPChange.SetChecked(true);
+    form.PPAlways.SetChecked(true);
+    f.desktop.SetForeground(h);
+    f.desktop.ClearCalls();
+    form.TimerTimer();
+    EXPECT_TRUE(f.desktop.Calls().empty());
+    f.desktop.Window(h)->cloaked = false;
+    form.TimerTimer();
+    EXPECT_FALSE(f.desktop.Calls().empty());
 }
 
 }  // namespace

@@ -606,6 +606,9 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
          {.title = L"Drag", .className = L"SysDragImage", .maximized = true}},
         {"vanished", {.title = L"Editor"}},
         {"rectangle unreadable", {.title = L"Editor", .rectUnreadable = true}},
+        // Without LateWindows the create event maximizes it all the same.
+        {"cloaked", {.title = L"Editor", .cloaked = true}},
+        {"maximized, cloaked", {.title = L"Editor", .maximized = true, .cloaked = true}},
     };
     // Which rows of the table decided some window, in a walk that uses them.
     const auto checks = watch::WindowChecks();
@@ -623,12 +626,19 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         std::wstring path, title, className;
         const bool target = wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
                             wintools::TargetCheck::Target;
-        for (const watch::Walk walk : {watch::Walk::Create, watch::Walk::Tick}) {
-            watch::CheckSubject subject{f.platform, h, watcher.Handled()};
-            if (const watch::WindowCheck* failed = watch::FirstFailedCheck(walk, subject)) {
-                decided[static_cast<std::size_t>(failed - checks.data())] = true;
+        // The create walk also as LateWindows has it: a cloaked window is
+        // not ready then.
+        for (const bool cloakedIsLate : {false, true}) {
+            for (const watch::Walk walk : {watch::Walk::Create, watch::Walk::Tick}) {
+                watch::CheckSubject subject{f.platform, h, watcher.Handled(), cloakedIsLate};
+                if (const watch::WindowCheck* failed = watch::FirstFailedCheck(walk, subject)) {
+                    decided[static_cast<std::size_t>(failed - checks.data())] = true;
+                }
             }
         }
+        // The always mode leaves a window off the screen alone, which the
+        // usual order does not ask.
+        const bool cloaked = f.desktop.Window(h) && f.desktop.Window(h)->cloaked;
         const bool createAnswer = target && !f.desktop.IsZoomed(h) &&
                                   (f.desktop.Style(h) & kWsMaximizeBox) != 0 && !row.listed;
         const bool tickAnswer =
@@ -646,7 +656,7 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         const bool tickTarget =
             wintools::CheckTargetWindow(f.platform, h, path, title, className) ==
                 wintools::TargetCheck::Target &&
-            wintools::IsNormalWindow(f.platform, h, true) && f.desktop.IsZoomed(h);
+            wintools::IsNormalWindow(f.platform, h, true) && f.desktop.IsZoomed(h) && !cloaked;
         f.desktop.SetForeground(h);
         f.system.ResetCounts();
         f.desktop.ClearCalls();
@@ -655,7 +665,7 @@ TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
         switches.change = false;
         switches.always = false;
         if (!createAnswer) {
-            EXPECT_EQ(tickTarget, tickAnswer);
+            EXPECT_EQ(tickTarget, tickAnswer && !cloaked);
         }
 
         // The look-up runs only where a row naming an executable may match.
