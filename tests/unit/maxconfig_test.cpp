@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -797,9 +796,15 @@ TEST_F(MaxConfigTest, AnUnreadableValueOfTheTableKeepsTheStoredMonitors) {
 // The raw XML of an element, for comparing what was written with what
 // was saved.
 std::string RawXml(pugi::xml_node node) {
-    std::ostringstream out;
+    // Through a writer of its own: the Windows build's pugixml has no streams.
+    struct Text : pugi::xml_writer {
+        void write(const void* data, std::size_t size) override {
+            text.append(static_cast<const char*>(data), size);
+        }
+        std::string text;
+    } out;
     node.print(out, "", pugi::format_raw);
-    return out.str();
+    return out.text;
 }
 
 // A value of a stored monitor that cannot be read is named with its place,
