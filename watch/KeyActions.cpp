@@ -122,7 +122,7 @@ void Watcher::AddRuleByKey(LogRecord& decision) {
             L"）。");
         return;
     }
-    notices_.ShowNotice(L"規則を追加しました: " + RuleSubject(rule) +
+    notices_.ShowNotice(L"規則を追加しました。" + RuleSubject(rule) +
                         L"のウィンドウは今後最大化しません。取り消すには、pelnora.xml の Rules "
                         L"からこの Rule（規則 " +
                         number + L"）を削除してください。");

@@ -460,7 +460,7 @@ TEST_F(HotkeyActionsTest, AddRuleWritesARuleForTheProgramOnceAndTakesItAtOnce) {
          {},
          "<Exe>player.exe</Exe>",
          1,
-         L"規則を追加しました: player.exe のウィンドウは今後最大化しません。" + undo +
+         L"規則を追加しました。player.exe のウィンドウは今後最大化しません。" + undo +
              L"1）を削除してください。",
          "added as rule 1"},
         {"its class where its program cannot be read",
@@ -468,7 +468,7 @@ TEST_F(HotkeyActionsTest, AddRuleWritesARuleForTheProgramOnceAndTakesItAtOnce) {
          {.className = L"Player*Frame", .processId = 99},
          "<Class>Player?Frame</Class>",
          2,
-         L"規則を追加しました: クラス「Player?Frame」のウィンドウは今後最大化しません。" + undo +
+         L"規則を追加しました。クラス「Player?Frame」のウィンドウは今後最大化しません。" + undo +
              L"2）を削除してください。",
          "added as rule 2"},
         {"a rule that stands already",
