@@ -10,6 +10,7 @@
 
 #include "common/Utf8.h"
 #include "rules/Hotkeys.h"
+#include "settings/XmlDom.h"
 #include "unit/FormOnFile.h"
 #include "unit/settings_support.h"
 #include "watch/KeyRegistration.h"
@@ -141,6 +142,31 @@ TEST_F(HotkeyActionsTest, KeysAreHeldAsTheFileAsksAndGivenBackWhenChangedOrRemov
         EXPECT_EQ(f.desktop.Calls().empty(), !step.held.contains(2));
         f.desktop.DestroyWindow(h);
     }
+}
+
+TEST_F(HotkeyActionsTest, PelnorasOwnSaveKeepsTheKeysByteForByteAndReadsNothing) {
+    f.system.UseRealFileStamps(true);
+    // A file in pelnora's own layout, with the switches as the save writes them.
+    const std::string file =
+        settings::DomDocument::Parse(
+            std::string(settings::testing::kDeclaration) +
+                "<root><Tray><Change Type=\"2\">0</Change><Always Type=\"2\">0</Always>"
+                "</Tray>" +
+                kKeys + "<Rules><Log>True</Log></Rules></root>",
+            L"")
+            ->SaveToString();
+    settings::testing::WriteBytes(File(), file);
+    ui::TmainForm& form = Start();
+    const int registrations = parts.Hotkeys.registrations;
+    const int loads = form.Watcher.Book().Loads();
+    bool canClose = false;
+    form.FormCloseQuery(canClose);
+    form.TimerTimer();
+    form.TimerTimer();
+    EXPECT_EQ(settings::testing::ReadBytes(File()), file);
+    EXPECT_EQ(form.Watcher.Book().Loads(), loads);
+    EXPECT_EQ(parts.Hotkeys.registrations, registrations);
+    EXPECT_EQ(Held().size(), 4u);
 }
 
 TEST_F(HotkeyActionsTest, WithoutHotkeysNoKeyIsAskedForAndNoneIsPressed) {
