@@ -4,7 +4,8 @@
 //   - only the settings errors leave the rules reader, every rule read has a
 //     field, no more rules are read than the bound allows, and a window
 //     with a rule's own patterns as its texts is decided by that rule or an
-//     earlier one;
+//     earlier one; every key read has Ctrl, Alt or Win and a key, reads back
+//     from its own text, and belongs to one action only;
 //   - the wildcard matcher agrees with a plain dynamic-programming matcher,
 //     every pattern matches itself, a pattern without wildcards matches
 //     itself ignoring case (and exactly the texts equal to it ignoring
@@ -25,6 +26,7 @@
 #include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "watch/DecisionLog.h"
+#include "rules/Hotkeys.h"
 #include "rules/Rules.h"
 #include "rules/Wildcard.h"
 
@@ -52,6 +54,17 @@ void CheckRules(const rules::RuleSet& set, std::size_t bound) {
             rules::DecideByRules(set, rule.title.value_or(L""), rule.className.value_or(L""), exe);
         if (decision.rule < 1 || static_cast<std::size_t>(decision.rule) > i + 1)
             Broken("a window with a rule's own patterns is not decided by it or an earlier rule");
+    }
+    for (const rules::KeyAction action : rules::kKeyActions) {
+        const auto& key = set.hotkeys[action];
+        if (!key) continue;
+        if ((key->modifiers & ~platform::kModShift) == 0 || key->virtualKey == 0)
+            Broken("a key without Ctrl, Alt or Win, or without a key, was read");
+        if (rules::ParseHotkey(rules::HotkeyText(*key)) != key)
+            Broken("a key does not read back from its own text");
+        for (const rules::KeyAction other : rules::kKeyActions) {
+            if (other != action && set.hotkeys[other] == key) Broken("one key for two actions");
+        }
     }
 }
 

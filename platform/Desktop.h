@@ -56,6 +56,7 @@ inline constexpr std::uint32_t kWsMaximizeBox = 0x00010000;
 
 inline constexpr int kSwHide = 0;
 inline constexpr int kSwShowMaximized = 3;
+inline constexpr int kSwRestore = 9;
 
 inline constexpr std::uint32_t kEventObjectCreate = 0x8000;
 inline constexpr std::uint32_t kEventObjectDestroy = 0x8001;

@@ -85,6 +85,8 @@ public:
 
     // GetWindowThreadProcessId; 0 for a handle that names no window.
     virtual std::uint32_t WindowProcessId(WindowHandle h) = 0;
+    // GetCurrentProcessId: pelnora's own process.
+    virtual std::uint32_t OwnProcessId() = 0;
     // OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
     // null when access is refused or the process is gone.
     virtual std::unique_ptr<Process> OpenProcess(std::uint32_t pid) = 0;

@@ -247,6 +247,43 @@ private:
     std::string in_;
 };
 
+// The keys of one Hotkeys element: each action at most once, each key
+// for one action only.
+HotkeySet ReadHotkeys(TXMLIniFile& ini, const XMLNode& node) {
+    const std::string in = InTheSettingsFile(ini.XMLDocument()->FileName());
+    const auto fail = [](const std::string& message) { throw ERuleError(message, 0); };
+    HotkeySet set;
+    for (XMLNode child = node.FirstChild(); child; child = child.NextSibling()) {
+        if (child.Kind() != XMLNodeKind::Element) continue;
+        const std::wstring name = child.NodeName();
+        const auto action = std::ranges::find_if(
+            kKeyActions, [&](KeyAction known) { return name == KeyActionName(known); });
+        if (action == std::end(kKeyActions))
+            fail("The Hotkeys element" + in + " holds the unknown element " + QuotedText(name) +
+                 " (known: Stop, Maximize, LeaveAlone, AddRule)");
+        const std::string what = "The " + pelnora::WideToUtf8Lossy(name) + " key" + in;
+        if (set[*action])
+            fail("The Hotkeys element" + in + " holds " + pelnora::WideToUtf8Lossy(name) +
+                 " twice");
+        std::wstring text;
+        try {
+            text = ini.ReadString(name, std::wstring(), node);
+        } catch (const settings::ESettingsError& error) {
+            fail(what + ": " + error.what());
+        }
+        std::string why;
+        const std::optional<platform::Hotkey> key = ParseHotkey(text, &why);
+        if (!key) fail(what + ", " + QuotedText(text) + ", has " + why);
+        for (const KeyAction other : kKeyActions) {
+            if (set[other] == key)
+                fail(what + ", " + QuotedText(text) + ", is the " +
+                     pelnora::WideToUtf8Lossy(KeyActionName(other)) + " key too");
+        }
+        set[*action] = key;
+    }
+    return set;
+}
+
 }  // namespace
 
 const wchar_t* RuleActionName(RuleAction action) {
@@ -273,18 +310,24 @@ std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
 RuleSet ReadRules(TXMLIniFile& ini, std::size_t maxRules) {
     // Looked up under the root, not opened, so the current node stays.
     XMLNode rules;
+    XMLNode hotkeys;
     for (XMLNode child = ini.RootNode().FirstChild(); child; child = child.NextSibling()) {
-        if (child.Kind() != XMLNodeKind::Element || child.NodeName() != kRulesNode) continue;
-        // The rules of a second one would be silently ignored.
-        if (rules) {
-            throw ERuleError("The settings file" + QuotedFileName(ini) +
-                                 " holds a second Rules element; all rules belong in the first",
+        if (child.Kind() != XMLNodeKind::Element) continue;
+        const std::wstring name = child.NodeName();
+        XMLNode* found = name == kRulesNode ? &rules : name == kHotkeysNode ? &hotkeys : nullptr;
+        if (found == nullptr) continue;
+        // The children of a second one would be silently ignored.
+        if (*found) {
+            throw ERuleError("The settings file" + QuotedFileName(ini) + " holds a second " +
+                                 pelnora::WideToUtf8Lossy(name) + " element; all " +
+                                 (found == &rules ? "rules" : "keys") + " belong in the first",
                              0);
         }
-        rules = child;
+        *found = child;
     }
-    if (!rules) return {};
-    return RulesReader(ini, rules, maxRules).Read();
+    RuleSet set = rules ? RulesReader(ini, rules, maxRules).Read() : RuleSet{};
+    if (hotkeys) set.hotkeys = ReadHotkeys(ini, hotkeys);
+    return set;
 }
 
 RuleSet LoadRulesFile(const std::wstring& fileName) {
@@ -364,6 +407,13 @@ std::optional<std::string> RuleBook::Refresh() {
         settlingStamp_ = stamp;
         if (++unsettledCalls_ < kMostUnsettledCalls) return std::nullopt;
     }
+    return Load(stamp, settled);
+}
+
+std::optional<std::string> RuleBook::ReadNow() { return Load(file_.CurrentStamp(), true); }
+
+std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& stamp,
+                                          bool settled) {
     if (!stamp) {
         Took(stamp);
         rules_ = {};

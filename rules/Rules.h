@@ -25,6 +25,8 @@
 //     ...
 //   </Rules>
 //
+// The keys of the Hotkeys element beside it (Hotkeys.h) are read with them.
+//
 // Every value is a String value of the file (read by ReadString, so its
 // text is read as every other string of the file is; the "Type" attribute
 // may be left out). Patterns are matched by WildcardMatch.
@@ -41,6 +43,7 @@
 #include "settings/Errors.h"
 #include "settings/SettingsFile.h"
 #include "settings/XMLIniFiles.h"
+#include "rules/Hotkeys.h"
 #include "rules/MonitorChoice.h"
 
 namespace pelnora::rules {
@@ -97,13 +100,16 @@ struct RuleSet {
     bool notices = true;
     // The options of windows whose rule does not set them.
     WindowOptions defaults = {};
+    // The system-wide keys, from the Hotkeys element beside Rules.
+    HotkeySet hotkeys = {};
     // Whether anything can change what happens to a window.
     bool Active() const { return !rules.empty() || defaultAction.has_value() || defaults.Any(); }
     friend bool operator==(const RuleSet&, const RuleSet&) = default;
 };
 
-// A broken rule, Default, Log, Monitor or unknown element under Rules. The message
-// names the settings file and, for a rule, its number.
+// A broken rule, Default, Log, Monitor or unknown element under Rules, or a
+// broken key under Hotkeys. The message names the settings file and, for a
+// rule, its number.
 class ERuleError : public settings::ESettingsError {
 public:
     ERuleError(const std::string& message, int rule)
@@ -124,11 +130,11 @@ inline constexpr std::size_t kMaxRules = 10000;
 inline constexpr int kMaxDelayMs = 10000;
 inline constexpr int kMaxReapplyMs = 60000;
 
-// The rules of an open settings file, in one walk over the Rules
-// element's children: time linear in the file. Creates nothing and leaves
-// the current node as it is; no Rules element means no rules. ERuleError
-// for anything broken, a second Rules element, and more than maxRules
-// rules.
+// The rules and keys of an open settings file, in one walk over the Rules
+// and Hotkeys elements' children: time linear in the file. Creates nothing
+// and leaves the current node as it is; no Rules element means no rules, no
+// Hotkeys element no keys. ERuleError for anything broken, a second Rules
+// or Hotkeys element, and more than maxRules rules.
 RuleSet ReadRules(settings::TXMLIniFile& ini, std::size_t maxRules = kMaxRules);
 // The rules of the file; no file means no rules (and no file is made).
 // Raises what TXMLIniFile raises for an unreadable file, and ERuleError.
@@ -190,6 +196,10 @@ public:
     // holds something broken, the rules read before stay in force and the error's text is returned,
     // once for that stamp.
     [[nodiscard]] std::optional<std::string> Refresh();
+    // Reads the file now, whatever its stamp: after pelnora itself changed
+    // the rules (a rule added by a key), which its own save would hide from
+    // Refresh. The same answers as Refresh when the file cannot be read.
+    [[nodiscard]] std::optional<std::string> ReadNow();
 
     const RuleSet& Rules() const { return rules_; }
     // How many times the file has been read.
@@ -201,6 +211,9 @@ public:
 private:
     // The stamp is now the one the rules in force were read at.
     void Took(const settings::SettingsFile::Stamp& stamp);
+    // Reads the file of this stamp; one that fails to read while it is not
+    // settled is tried again at the next call.
+    std::optional<std::string> Load(const settings::SettingsFile::Stamp& stamp, bool settled);
 
     const settings::SettingsFile& file_;
     Loader loader_;

@@ -35,7 +35,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       Timer(components.Timer),
       SlotTimer(components.SlotTimer),
       Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer,
-              components.TrayIcon),
+              components.TrayIcon, components.Hotkeys),
       Hook(platform.desktop, state_, Watcher, *this),
       window_(components.Window),
       settingsFile_(settingsFile) {}
@@ -112,6 +112,16 @@ void TmainForm::PPConfigClick() {
 }
 
 void TmainForm::PPCloseClick() { window_.Close(); }
+
+void TmainForm::HotkeyPressed(int id) noexcept {
+    try {
+        const std::optional<rules::KeyAction> action = Watcher.Keys().ActionOf(id);
+        if (!action) return;
+        if (*action != rules::KeyAction::Stop) return Watcher.KeyPressed(*action);
+        Choose(kStopItem);
+        Watcher.StopKeyPressed(state_.stop);
+    } catch (...) {}
+}
 
 void TmainForm::SlotTimerTimer() noexcept {
     // Part of the create step, whose errors are dropped.

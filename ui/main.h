@@ -1,6 +1,6 @@
 // The hidden main form: the switches its tray menu shows and sets, the tray
 // icon, the always-mode timer, and the watcher's handlers, which hand each
-// event and tick to the watcher.
+// event, tick and key to the watcher.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Hotkeys.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "settings/SettingsFile.h"
@@ -27,6 +28,8 @@ struct MainFormComponents {
     // Short ticks while a maximized window waits for its move to the slot.
     platform::Timer& SlotTimer;
     platform::MainWindow& Window;
+    // The system-wide keys of the settings file's Hotkeys, held for the window.
+    platform::HotkeyRegistry& Hotkeys;
 };
 
 class TMaxConfigForm;
@@ -82,6 +85,10 @@ public:
     // Errors of the two timers are dropped: the next tick starts afresh.
     void TimerTimer() noexcept { Watcher.Tick(); }
     void SlotTimerTimer() noexcept;
+    // The key held under this id was pressed: Stop does what choosing 停止
+    // does, the others act on the foreground window. No error leaves: a box
+    // would wait for a click the user did not expect.
+    void HotkeyPressed(int id) noexcept;
 
     // The watcher's handlers; m is the event's window handle.
     void Proc_CreateWindow(std::uintptr_t m) override { Watcher.WindowCreated(m); }

@@ -9,6 +9,8 @@ void Watcher::AlwaysModeTick() {
     if (switches_.stop || !switches_.change || !switches_.always) return;
     const platform::MemoDesktop::Scope decide(memo_);
     const platform::WindowHandle h = platform_.desktop.ForegroundWindow();
+    // Left alone by a key: by the always mode too.
+    if (handled_.HandlingOf(h) == Handling::LeftAlone) return;
     CheckSubject subject{platform_, h, handled_};
     // Windows that fail a check are not logged: every tick would ask again.
     if (FirstFailedCheck(Walk::Tick, subject) != nullptr) return;

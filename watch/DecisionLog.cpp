@@ -76,6 +76,10 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord&
     line += '\t';
     line += EscapeLogText(decision.exe);
     line += '\t';
+    if (!decision.key.empty()) {
+        line += decision.key;
+        line += ": ";
+    }
     line += FormatOutcome(decision.outcome, decision.number);
     line += LateCauseText(decision.late);
     if (decision.afterMs) {
@@ -111,10 +115,12 @@ void DecisionLog::SetEnabled(bool enabled) {
 
 void DecisionLog::Record(const LogRecord& decision) {
     if (!enabled_) return;
-    const Seen seen{decision.window, decision.outcome, decision.number};
-    if (seen_.contains(seen)) return;
-    prune_.Prune(seen_, [&](const Seen& old) { return !desktop_.IsWindow(old.window); });
-    seen_.insert(seen);
+    if (decision.key.empty()) {
+        const Seen seen{decision.window, decision.outcome, decision.number};
+        if (seen_.contains(seen)) return;
+        prune_.Prune(seen_, [&](const Seen& old) { return !desktop_.IsWindow(old.window); });
+        seen_.insert(seen);
+    }
     buffer_ += FormatDecisionLine(clock_(), decision);
     if (buffer_.size() > kMaxBufferBytes) WriteBuffer();
 }

@@ -6,6 +6,7 @@
 // A line is UTF-8, tab-separated, ended by CR LF:
 //   time (ISO 8601, local, to the millisecond), handle (decimal), title,
 //   class, executable file name (empty unless it was looked up), outcome
+//   (after the key and ": " when a key asked for it)
 // Control characters in the texts are written as \t, \n, \r or \xHH (and
 // U+2028, U+2029 as \u2028, \u2029), so a line stays one line. A new file
 // starts with a line naming the columns.
@@ -60,6 +61,10 @@ struct LogRecord {
     // The window's program runs with higher rights than pelnora: Windows may
     // refuse the request ("may be refused: the program runs as administrator").
     bool mayBeRefused = false;
+    // The key whose press this is, as the line names it in front of the
+    // outcome ("key Maximize (Ctrl+Alt+M)"); empty for the watcher's own
+    // decisions. Each press is logged, the same outcome again too.
+    std::string key = {};
 };
 
 // One line of the log, CR LF included.
@@ -87,7 +92,8 @@ public:
 
     // Buffers the decision's line, unless the log is off or this window
     // already had this outcome (with this number) logged: a window that
-    // keeps failing the same way is logged once. A buffer grown past
+    // keeps failing the same way is logged once. A key's decision is logged
+    // each time. A buffer grown past
     // kMaxBufferBytes is written at once.
     void Record(const LogRecord& decision);
     // Writes the buffered lines. When the file would grow past

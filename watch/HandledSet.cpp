@@ -5,11 +5,11 @@
 namespace pelnora::watch {
 
 void HandledSet::DropVanished(platform::Desktop& desktop) {
-    std::erase_if(handles_, [&](platform::WindowHandle h) { return !desktop.IsWindow(h); });
+    std::erase_if(handles_, [&](const auto& entry) { return !desktop.IsWindow(entry.first); });
 }
 
 void HandledSet::DropVanishedWhenGrown(platform::Desktop& desktop) {
-    prune_.Prune(handles_, [&](platform::WindowHandle h) { return !desktop.IsWindow(h); });
+    prune_.Prune(handles_, [&](const auto& entry) { return !desktop.IsWindow(entry.first); });
 }
 
 }  // namespace pelnora::watch

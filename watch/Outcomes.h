@@ -37,6 +37,17 @@ enum class Outcome {
     Waits,
     MaximizedAgain,
     Cloaked,
+    OwnWindow,
+    Shell,
+    WatchingStopped,
+    WatchingResumed,
+    LeftAloneByKey,
+    RestoredByKey,
+    NotRestored,
+    RuleAdded,
+    RuleStandsAlready,
+    RuleNotAdded,
+    KeyTaken,
     Count  // not an outcome: the number of them
 };
 
@@ -93,6 +104,19 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::MaximizedAgain, "maximized again: its program restored it", false, true},
     // WS_VISIBLE, yet kept off the screen by the compositor.
     {Outcome::Cloaked, "left alone: cloaked", false, false},
+    // The outcomes of the keys; the log puts the key in front of them.
+    {Outcome::OwnWindow, "left alone: pelnora's own window", false, false},
+    {Outcome::Shell, "left alone: the desktop or the taskbar", false, false},
+    {Outcome::WatchingStopped, "watching stopped", false, false},
+    {Outcome::WatchingResumed, "watching resumed", false, false},
+    {Outcome::LeftAloneByKey, "left alone until it closes or watching restarts", false, true},
+    {Outcome::RestoredByKey, "restore requested, left alone until it closes or watching restarts", false, true},
+    {Outcome::NotRestored, "left alone until it closes or watching restarts, not restored: program not answering", false, true},
+    {Outcome::RuleAdded, "added as rule", true, true},
+    {Outcome::RuleStandsAlready, "not added: the same rule stands as rule", true, true},
+    {Outcome::RuleNotAdded, "not added: the settings file cannot be read or saved", false, true},
+    // Registering the key: no window.
+    {Outcome::KeyTaken, "held by another program", false, false},
 };
 // clang-format on
 

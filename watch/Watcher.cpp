@@ -24,18 +24,20 @@ bool MayBeReadyLater(const WindowCheck& failed) {
 }  // namespace
 
 Watcher::Watcher(platform::Platform& platform, const Switches& switches,
-                 const slots::SlotTable& slots, const settings::SettingsFile& settingsFile,
+                 const slots::SlotTable& slots, settings::SettingsFile& settingsFile,
                  platform::AppendFiles& logFiles, platform::Timer& slotTimer,
-                 platform::TrayIcon& notices)
+                 platform::TrayIcon& notices, platform::HotkeyRegistry& hotkeys)
     : memo_(platform.desktop),
       platform_{memo_, platform.screen, platform.system},
       switches_(switches),
       slots_(slots),
       slotTimer_(slotTimer),
       notices_(notices),
+      settingsFile_(settingsFile),
       book_(settingsFile),
       log_(logFiles, platform.desktop, LogFileBeside(settingsFile.Path())),
-      elevation_(platform.system) {}
+      elevation_(platform.system),
+      keys_(hotkeys) {}
 
 void Watcher::Start() {
     // Read once watching runs: a broken rule is told without holding it up.
@@ -54,10 +56,34 @@ void Watcher::Tick() noexcept {
     } catch (...) {}
 }
 
-void Watcher::RefreshRules() {
-    const std::optional<std::string> error = book_.Refresh();
+void Watcher::RefreshRules() { TakeRules(book_.Refresh()); }
+
+void Watcher::TakeRules(const std::optional<std::string>& error) {
     log_.SetEnabled(book_.Rules().log);
+    HoldKeys();
     Tell(error);
+}
+
+void Watcher::HoldKeys() {
+    const rules::HotkeySet& keys = book_.Rules().hotkeys;
+    // A read of the file asks again for the keys refused before.
+    if (book_.Loads() == keysLoads_ && keys == keysHeldFor_) return;
+    keysLoads_ = book_.Loads();
+    keysHeldFor_ = keys;
+    std::wstring refused;
+    for (const KeyRegistration::Refusal& refusal : keys_.Apply(keys)) {
+        LogRecord record;
+        record.key = KeyLogName(refusal.action, refusal.key);
+        Log(record, Outcome::KeyTaken);
+        if (!refused.empty()) refused += L"、";
+        refused +=
+            rules::HotkeyText(refusal.key) + L"（" + rules::KeyActionName(refusal.action) + L"）";
+    }
+    if (refused.empty()) return;
+    // One balloon for them all: a second would take the place of the first.
+    notices_.ShowNotice(refused +
+                        L"はほかのプログラムが使用しているため、登録できませんでした。"
+                        L"別のキーにするには、pelnora.xml の Hotkeys を書き換えてください。");
 }
 
 void Watcher::Tell(const std::optional<std::string>& error) {
@@ -234,7 +260,8 @@ void Watcher::Restart() {
 
 void Watcher::Describe(LogRecord& record) {
     // A window that reached the rules has a class: empty texts are unread.
-    if (!record.className.empty()) return;
+    // A key's line without a window has none to read.
+    if (!record.className.empty() || record.window == 0) return;
     record.title = wintools::CleanWindowString(platform_.desktop.WholeWindowText(record.window));
     record.className = wintools::CleanWindowString(platform_.desktop.ClassName(record.window));
 }
@@ -254,7 +281,7 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
         // Recorded like a handled window: not looked at again until watching
         // restarts, and its owner is left alone too.
         handled_.DropVanishedWhenGrown(desktop);
-        handled_.Add(h);
+        handled_.Add(h, Handling::Ignored);
         Log(decision, OutcomeOf(rule), rule.rule);
         return true;
     }

@@ -1,9 +1,9 @@
 // The watcher: what happens to the windows of other programs. It owns what
 // watching needs (the handled windows, the moves waiting for a maximized
-// window, the memo of window questions, the rules, the decision log and the
-// kept processes), decides each window by walking the one table of checks
-// (WindowChecks.h), and orders the 500 ms tick's duties. The main form's
-// handlers hand their events and ticks to it.
+// window, the memo of window questions, the rules, the decision log, the
+// kept processes and the keys held), decides each window by walking the one
+// table of checks (WindowChecks.h), and orders the 500 ms tick's duties. The
+// main form's handlers hand their events, ticks and keys to it.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/AppendFile.h"
+#include "platform/Hotkeys.h"
 #include "platform/MemoDesktop.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
@@ -23,6 +24,7 @@
 #include "watch/DecisionLog.h"
 #include "watch/HandledSet.h"
 #include "watch/DelayedWindows.h"
+#include "watch/KeyRegistration.h"
 #include "watch/LateWindows.h"
 #include "watch/ReappliedWindows.h"
 #include "watch/Switches.h"
@@ -36,14 +38,19 @@ public:
     // the rules come from the settings file, and the decision log, when
     // they switch it on, is written beside it; slotTimer ticks SlotTimerTick
     // while a move waits; notices shows what the user should know (a broken
-    // rule, a log that cannot be written, a program pelnora may not change).
+    // rule, a log that cannot be written, a program pelnora may not change, a
+    // key another program holds, a rule added); the keys of the settings
+    // file's Hotkeys are held through hotkeys. The AddRule key writes the
+    // settings file.
     Watcher(platform::Platform& platform, const Switches& switches, const slots::SlotTable& slots,
-            const settings::SettingsFile& settingsFile, platform::AppendFiles& logFiles,
-            platform::Timer& slotTimer, platform::TrayIcon& notices);
+            settings::SettingsFile& settingsFile, platform::AppendFiles& logFiles,
+            platform::Timer& slotTimer, platform::TrayIcon& notices,
+            platform::HotkeyRegistry& hotkeys);
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-    // Watching begins: the rules are read (a broken one is told).
+    // Watching begins: the rules are read (a broken one is told) and their
+    // keys held (a key refused is told).
     void Start();
     // A create event: m is the window that raised it, often a control.
     void WindowCreated(platform::WindowHandle m);
@@ -64,6 +71,17 @@ public:
     void SlotTimerTick();
     // Watching stopped or resumed: every open window counts as new again.
     void Restart();
+    // A key held for the Maximize, LeaveAlone or AddRule action was pressed:
+    // the action done on the foreground window (KeyActions.cpp), and logged.
+    // A settings file that cannot be written is told; any other failure ends
+    // the press.
+    void KeyPressed(rules::KeyAction action) noexcept;
+    // The Stop key was pressed and the form has stopped (or resumed)
+    // watching, as the menu does: logged.
+    void StopKeyPressed(bool stopped) noexcept;
+    // The keys held for the settings file's Hotkeys, by id.
+    const KeyRegistration& Keys() const { return keys_; }
+
     // Writes the log's buffered lines; a failure comes back once.
     [[nodiscard]] std::optional<std::string> FlushLog() { return log_.Flush(); }
 
@@ -99,6 +117,12 @@ private:
 
     // The tick's duties.
     void RefreshRules();
+    // The rules just read (or kept): the log switched, the keys held, the
+    // error told.
+    void TakeRules(const std::optional<std::string>& error);
+    // Holds the keys of the rules in force when they or the file changed;
+    // tells the keys refused.
+    void HoldKeys();
     void LateWindowsTick();
     void AlwaysModeTick();
     // The windows within their rule's Reapply period.
@@ -138,6 +162,12 @@ private:
     void TellMayBeRefused(platform::WindowHandle h, const std::wstring& program);
     void DropSlotPending();
 
+    // The keys' actions on the foreground window, once it passed the key's
+    // walk (KeyActions.cpp). decision names the window and the key.
+    void MaximizeByKey(LogRecord& decision);
+    void LeaveAloneByKey(LogRecord& decision);
+    void AddRuleByKey(LogRecord& decision);
+
     // Every window question of one create event or tick asked once.
     platform::MemoDesktop memo_;
     platform::Platform platform_;
@@ -145,6 +175,7 @@ private:
     const slots::SlotTable& slots_;
     platform::Timer& slotTimer_;
     platform::TrayIcon& notices_;
+    settings::SettingsFile& settingsFile_;
     rules::RuleBook book_;
     DecisionLog log_;
     HandledSet handled_;
@@ -158,6 +189,10 @@ private:
     // The 500 ms timer's ticks so far: the clock of the waiting windows.
     std::uint64_t ticks_ = 0;
     std::vector<SlotPending> slotPending_;
+    KeyRegistration keys_;
+    // The rules' read and keys the keys were last held for.
+    int keysLoads_ = -1;
+    rules::HotkeySet keysHeldFor_;
 };
 
 }  // namespace pelnora::watch

@@ -1,5 +1,8 @@
 #include "watch/WindowChecks.h"
 
+#include <algorithm>
+#include <string>
+
 #include "wintools/Quorvane.h"
 
 namespace pelnora::watch {
@@ -11,6 +14,14 @@ using platform::Rect;
 constexpr unsigned kCreate = static_cast<unsigned>(Walk::Create);
 constexpr unsigned kTick = static_cast<unsigned>(Walk::Tick);
 constexpr unsigned kBoth = kCreate | kTick;
+constexpr unsigned kKeyMaximize = static_cast<unsigned>(Walk::KeyMaximize);
+constexpr unsigned kKeys = kKeyMaximize | static_cast<unsigned>(Walk::KeyLeave);
+
+// The classes of the desktop's own windows: the desktop, the windows that
+// hold its icons and wallpaper, and the taskbars.
+constexpr const wchar_t* kShellClasses[] = {
+    L"#32769", L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd",
+};
 
 platform::Desktop& DesktopOf(CheckSubject& s) { return s.platform.desktop; }
 
@@ -28,6 +39,14 @@ bool Visible(CheckSubject& s) { return DesktopOf(s).IsVisible(s.window); }
 bool NotHandled(CheckSubject& s) { return !s.handled.Contains(s.window); }
 bool NotProgramManager(CheckSubject& s) {
     return DesktopOf(s).WindowText(s.window) != L"Program Manager";
+}
+bool NotShell(CheckSubject& s) {
+    const std::wstring className = DesktopOf(s).ClassName(s.window);
+    return std::ranges::none_of(kShellClasses,
+                                [&](const wchar_t* shell) { return className == shell; });
+}
+bool NotOwn(CheckSubject& s) {
+    return s.platform.system.WindowProcessId(s.window) != s.platform.system.OwnProcessId();
 }
 bool Titled(CheckSubject& s) { return DesktopOf(s).WindowTextLength(s.window) > 0; }
 bool NotMinimized(CheckSubject& s) { return !DesktopOf(s).IsIconic(s.window); }
@@ -65,13 +84,16 @@ bool NotExcluded(CheckSubject& s) {
 // The off-screen test of the usual order is left out: the tick asks it only
 // of a window that is not maximized, and the tick takes only maximized ones.
 constexpr WindowCheck kChecks[] = {
-    {Outcome::Vanished, kBoth, Exists},
+    {Outcome::Vanished, kBoth | kKeys, Exists},
     {Outcome::AlreadyMaximized, kCreate, NotMaximized},
     {Outcome::NotMaximized, kTick, Maximized},
-    {Outcome::NoMaximizeBox, kCreate, HasMaximizeBox},
+    {Outcome::NoMaximizeBox, kCreate | kKeyMaximize, HasMaximizeBox},
     {Outcome::Hidden, kBoth, Visible},
     {Outcome::AlreadyHandled, kCreate, NotHandled},
-    {Outcome::ProgramManager, kBoth, NotProgramManager},
+    {Outcome::ProgramManager, kBoth | kKeys, NotProgramManager},
+    {Outcome::Shell, kKeys, NotShell},
+    // The hook never hears pelnora's own windows; a key may find one in front.
+    {Outcome::OwnWindow, kKeys, NotOwn},
     {Outcome::Untitled, kBoth, Titled},
     {Outcome::Minimized, kBoth, NotMinimized},
     {Outcome::Disabled, kBoth, Enabled},
@@ -82,7 +104,7 @@ constexpr WindowCheck kChecks[] = {
     {Outcome::TooSmall, kBoth, AtLeastCaptionButton},
     {Outcome::Cloaked, kCreate, NotCloakedAtCreate},
     {Outcome::Cloaked, kTick, NotCloaked},
-    {Outcome::Excluded, kBoth, NotExcluded},
+    {Outcome::Excluded, kBoth | kKeys, NotExcluded},
 };
 
 }  // namespace

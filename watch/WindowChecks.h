@@ -8,7 +8,9 @@
 // last), and a window passes a walk exactly when it passes the steps of the
 // usual order (IsTargetWindow, then not maximized, a maximize box and not
 // handled yet for a create event; IsTargetWindow, on screen and maximized for
-// a tick).
+// a tick). The keys' walks take only what makes their action impossible or
+// wrong: a window gone, the desktop and the taskbar, pelnora's own windows,
+// the exclusion table, and for the maximize a window without a maximize box.
 #pragma once
 
 #include <span>
@@ -33,8 +35,10 @@ struct CheckSubject {
 };
 
 enum class Walk : unsigned {
-    Create = 1,  // a create event's top-level window
-    Tick = 2,    // the always mode's foreground window
+    Create = 1,       // a create event's top-level window
+    Tick = 2,         // the always mode's foreground window
+    KeyMaximize = 4,  // the foreground window at the Maximize key
+    KeyLeave = 8,     // the foreground window at the LeaveAlone and AddRule keys
 };
 
 struct WindowCheck {

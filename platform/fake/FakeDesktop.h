@@ -29,7 +29,9 @@ inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsOverlappedWindow =
     kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
 
-// ShowWindow commands the fake acts on besides kSwHide and kSwShowMaximized.
+// ShowWindow commands the fake acts on besides kSwHide and kSwShowMaximized
+// (kSwRestore is in Desktop.h, since pelnora restores windows too).
+using platform::kSwRestore;
 inline constexpr int kSwShowNormal = 1;
 inline constexpr int kSwShowMinimized = 2;
 inline constexpr int kSwShowNoActivate = 4;
@@ -37,7 +39,6 @@ inline constexpr int kSwShow = 5;
 inline constexpr int kSwMinimize = 6;
 inline constexpr int kSwShowMinNoActive = 7;
 inline constexpr int kSwShowNa = 8;
-inline constexpr int kSwRestore = 9;
 
 inline constexpr std::uint32_t kSemNoOpenFileErrorBox = 0x8000;
 

@@ -84,6 +84,10 @@ public:
     // The process is gone: its id names none (a handle that holds it keeps
     // it from being used again).
     void RemoveProcess(std::uint32_t pid) { processes_.erase(pid); }
+    // Pelnora's own process id: kOwnProcessId until set, an id no test
+    // window has unless it stands for one of pelnora's.
+    void SetOwnProcessId(std::uint32_t pid) { ownProcessId_ = pid; }
+    static constexpr std::uint32_t kOwnProcessId = 0xFE00;
     // Pelnora's own level; medium until set, nothing when it cannot be read.
     void SetOwnIntegrityLevel(std::optional<std::uint32_t> level) { ownLevel_ = level; }
     // nullptr when no such process.
@@ -138,6 +142,7 @@ public:
 
     // --- System -----------------------------------------------------------
     std::uint32_t WindowProcessId(WindowHandle h) override;
+    std::uint32_t OwnProcessId() override { return ownProcessId_; }
     // Null for pid 0, an unknown pid or a process that refuses access.
     std::unique_ptr<Process> OpenProcess(std::uint32_t pid) override;
     std::uint32_t SystemDirectoryLength() override;
@@ -206,6 +211,7 @@ private:
     FakeDesktop& desktop_;
     std::map<std::uint32_t, FakeProcess> processes_;
     std::uint64_t lastCreationTime_ = 0;
+    std::uint32_t ownProcessId_ = kOwnProcessId;
     std::optional<std::uint32_t> ownLevel_ = kIntegrityMedium;
     std::wstring systemFolder_ = L"C:\\windows\\system32";
     bool psapiLoads_ = true;

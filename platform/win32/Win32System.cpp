@@ -108,6 +108,8 @@ std::uint32_t Win32System::WindowProcessId(platform::WindowHandle h) {
     return pid;
 }
 
+std::uint32_t Win32System::OwnProcessId() { return ::GetCurrentProcessId(); }
+
 std::unique_ptr<platform::Process> Win32System::OpenProcess(std::uint32_t pid) {
     HANDLE h = ::OpenProcess(kQueryAccess, FALSE, pid);
     if (!h) return nullptr;

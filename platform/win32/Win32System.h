@@ -8,6 +8,7 @@ namespace pelnora::win32 {
 class Win32System final : public platform::System {
 public:
     std::uint32_t WindowProcessId(platform::WindowHandle h) override;
+    std::uint32_t OwnProcessId() override;
     std::unique_ptr<platform::Process> OpenProcess(std::uint32_t pid) override;
     std::uint32_t SystemDirectoryLength() override;
     std::optional<std::wstring> SystemDirectory(std::uint32_t bufferChars) override;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/Hotkeys.h"
 #include "platform/Ui.h"
 #include "ui/main.h"
 
@@ -54,6 +57,37 @@ public:
     std::function<void()> onClose;
 };
 
+// The system's keys: what pelnora holds, by id. A key in `taken` is held by
+// another program and refused.
+class FakeHotkeyRegistry : public platform::HotkeyRegistry {
+public:
+    struct Key {
+        std::uint32_t modifiers;
+        std::uint32_t virtualKey;
+        auto operator<=>(const Key&) const = default;
+    };
+    static Key Of(const platform::Hotkey& key) { return {key.modifiers, key.virtualKey}; }
+
+    bool Register(int id, const platform::Hotkey& key) override {
+        ++registrations;
+        if (held.contains(id) || taken.contains(Of(key))) return false;
+        for (const auto& [otherId, other] : held) {
+            if (other == key) return false;
+        }
+        held[id] = key;
+        return true;
+    }
+    void Unregister(int id) override {
+        ++unregistrations;
+        held.erase(id);
+    }
+
+    std::map<int, platform::Hotkey> held;
+    std::set<Key> taken;
+    int registrations = 0;
+    int unregistrations = 0;
+};
+
 // The editor's window: bounds and caption as plain data; ShowModal records
 // the showing and returns at once, as if the user closed it.
 class FakeEditorWindow : public platform::EditorWindow {
@@ -84,8 +118,9 @@ struct FakeMainFormComponents {
     FakeTimer Timer;
     FakeTimer SlotTimer;
     FakeMainWindow Window;
+    FakeHotkeyRegistry Hotkeys;
 
-    ui::MainFormComponents Refs() { return {TrayIcon, Timer, SlotTimer, Window}; }
+    ui::MainFormComponents Refs() { return {TrayIcon, Timer, SlotTimer, Window, Hotkeys}; }
 };
 
 }  // namespace pelnora::testing

@@ -1,6 +1,6 @@
 // What watching needs, without any form: the fake platform, the switches,
 // the slot table, the settings file, the log's files, the tray icon for
-// notices, the slot timer, the watcher and the hook over the fake desktop,
+// notices, the slot timer, the keys, the watcher and the hook over the fake desktop,
 // handing its events to the watcher as the main form does.
 //
 //   testing::WatchingFixture w;                  // no settings file
@@ -53,7 +53,7 @@ public:
     WatchingFixture(platform::fake::FakePlatform& fakes, platform::Platform& on)
         : f(fakes),
           settingsFile(on.system, L""),
-          watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray),
+          watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
           hook(on.desktop, switches, watcher, toWatcher_) {
         hook.InstallWinEventHook();
     }
@@ -99,7 +99,7 @@ private:
           folder_(std::move(folder)),
           f(*ownFakes_),
           settingsFile(f.system, folder_.empty() ? L"" : (folder_ / "pelnora.xml").wstring()),
-          watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray),
+          watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
           hook(f.desktop, switches, watcher, toWatcher_) {
         hook.InstallWinEventHook();
     }
@@ -145,6 +145,8 @@ public:
     // The notices the watcher shows.
     FakeTrayIcon tray;
     FakeTimer slotTimer;
+    // The keys the watcher holds.
+    FakeHotkeyRegistry hotkeys;
     watch::Watcher watcher;
     // Installed when the fixture is made, removed when it goes.
     watch::WinEventHook hook;

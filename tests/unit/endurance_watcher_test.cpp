@@ -137,6 +137,7 @@ public:
     std::uint32_t WindowProcessId(WindowHandle h) override {
         return Step(), real_.WindowProcessId(h);
     }
+    std::uint32_t OwnProcessId() override { return Step(), real_.OwnProcessId(); }
     std::unique_ptr<platform::Process> OpenProcess(std::uint32_t pid) override {
         return Step(), real_.OpenProcess(pid);
     }

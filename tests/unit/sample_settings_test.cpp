@@ -190,7 +190,7 @@ rules::Rule RuleOf(std::optional<std::wstring> exe, std::optional<std::wstring> 
 // What each example sets once it alone is uncommented, in the sample's order.
 std::vector<rules::RuleSet> ExpectedExamples() {
     using rules::RuleAction;
-    std::vector<rules::RuleSet> sets(7);
+    std::vector<rules::RuleSet> sets(8);
     sets[0].defaults.monitor = rules::MonitorChoice{rules::MonitorChoice::Kind::Cursor};
     sets[1].lateWindows = true;
     sets[2].notices = false;
@@ -202,13 +202,19 @@ std::vector<rules::RuleSet> ExpectedExamples() {
     sets[5].rules[0].className = L"CabinetWClass";
     sets[6].rules = {RuleOf(L"firefox.exe", L"Picture-in-Picture", RuleAction::Ignore),
                      RuleOf({}, L"* - Mozilla Firefox", RuleAction::Maximize)};
+    constexpr std::uint32_t kCtrlAlt = platform::kModControl | platform::kModAlt;
+    sets[7].hotkeys[rules::KeyAction::Stop] = platform::Hotkey{kCtrlAlt, 'S'};
+    sets[7].hotkeys[rules::KeyAction::Maximize] = platform::Hotkey{kCtrlAlt, 'M'};
+    sets[7].hotkeys[rules::KeyAction::LeaveAlone] = platform::Hotkey{kCtrlAlt, 'L'};
+    sets[7].hotkeys[rules::KeyAction::AddRule] = platform::Hotkey{kCtrlAlt, 'R'};
     return sets;
 }
 
 TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
     const std::string sample(kSampleSettingsFile);
     const std::vector<Example> examples = Examples(sample);
-    // The examples of the README's rules sections, and of Monitor, LateWindows and Notices.
+    // The examples of the README's rules sections, of Monitor, LateWindows and
+    // Notices, and the keys.
     const std::vector<rules::RuleSet> expected = ExpectedExamples();
     ASSERT_EQ(examples.size(), expected.size());
     for (std::size_t i = 0; i < examples.size(); ++i) {
@@ -223,6 +229,10 @@ TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
         EXPECT_EQ(started.main->Watcher.Book().Rules(), expected[i]);
         EXPECT_FALSE(started.main->Watcher.Logging());
         EXPECT_EQ(rules::LoadRulesFile(FileName()), expected[i]);
+        // Its keys, and only those, are held.
+        std::size_t keys = 0;
+        for (const auto& key : expected[i].hotkeys.keys) keys += key.has_value() ? 1 : 0;
+        EXPECT_EQ(started.parts.Hotkeys.held.size(), keys);
         // Each example changes something.
         EXPECT_NE(expected[i], rules::RuleSet{});
     }

@@ -40,8 +40,9 @@ MainFormWindow::MainFormWindow(platform::Platform& platform, HINSTANCE instance,
     timer_ = std::make_unique<WindowTimer>(hwnd, kFormTimerId, kFormTimerIntervalMs);
     slotTimer_ =
         std::make_unique<WindowTimer>(hwnd, kSlotTimerId, watch::Watcher::kSlotTimerIntervalMs);
+    hotkeys_ = std::make_unique<WindowHotkeys>(hwnd);
     form_ = std::make_unique<ui::TmainForm>(
-        platform_, ui::MainFormComponents{*tray_, *timer_, *slotTimer_, *this}, slots,
+        platform_, ui::MainFormComponents{*tray_, *timer_, *slotTimer_, *this, *hotkeys_}, slots,
         settingsFile);
     ui::RunHandler(errorBox_, [this] { form_->FormCreate(); });
 }
@@ -69,6 +70,10 @@ LRESULT MainFormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
         case WM_COMMAND:
             Command(LOWORD(wParam));
+            return 0;
+        case WM_HOTKEY:
+            // The form drops its errors: no box may answer a key.
+            if (form_) form_->HotkeyPressed(static_cast<int>(wParam));
             return 0;
         case kTrayCallbackMessage:
             if (wParam == kTrayIconId) TrayMouse(LOWORD(lParam));

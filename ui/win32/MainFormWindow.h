@@ -1,6 +1,6 @@
 // The Win32 host of the hidden main form: a top-level window that is never
-// shown, the popup menu, the tray icon and the always-mode and slot timers,
-// wired to ui::TmainForm.
+// shown, the popup menu, the tray icon, the always-mode and slot timers and
+// the system-wide keys, wired to ui::TmainForm.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include "ui/win32/NotifyIcon.h"
 #include "ui/win32/PopupMenu.h"
 #include "ui/win32/WindowBase.h"
+#include "ui/win32/WindowHotkeys.h"
 #include "ui/win32/WindowTimer.h"
 
 namespace pelnora::win32 {
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<NotifyIcon> tray_;
     std::unique_ptr<WindowTimer> timer_;
     std::unique_ptr<WindowTimer> slotTimer_;
+    // Made before the form and gone after it, which gives its keys back.
+    std::unique_ptr<WindowHotkeys> hotkeys_;
     std::unique_ptr<ui::TmainForm> form_;
 };
 

@@ -39,6 +39,10 @@ bool CloseMenuByClickingElsewhere(DWORD processId);
 // each try makes a fresh one. The probe that was maximized, or null.
 std::unique_ptr<LocalWindow> WaitUntilWatching();
 
+// A balloon of the notification area in view, if any: the shell draws them
+// as tool tips.
+HWND VisibleBalloon();
+
 // Whether the window's thread reads its messages (answers within 100 ms).
 bool Answers(HWND window);
 

@@ -130,16 +130,6 @@ TEST_F(RulesE2e, AFileEditedWhilePelnoraRunsIsTakenAndTheLogShowsWhy) {
     EXPECT_EQ(pelnora.Close(), 0u);
 }
 
-// A window of another process that shows a balloon, if any: the shell draws
-// the notification area's balloons as tool tips.
-HWND VisibleBalloon() {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr)) {
-        if (IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
-
 // A rule broken by hand while pelnora runs is told in a balloon, which
 // waits for nobody: no box comes up, and windows are still maximized.
 TEST_F(RulesE2e, ABrokenRuleWhilePelnoraRunsIsToldInABalloonAndWatchingGoesOn) {

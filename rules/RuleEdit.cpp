@@ -1,0 +1,95 @@
+#include "rules/RuleEdit.h"
+
+#include <optional>
+
+#include "rules/Wildcard.h"
+#include "settings/TextForms.h"
+
+namespace pelnora::rules {
+
+using settings::TXMLIniFile;
+using settings::XMLNode;
+using settings::XMLNodeKind;
+
+namespace {
+
+constexpr wchar_t kRuleKey[] = L"Rule";
+constexpr wchar_t kActionKey[] = L"Action";
+
+struct PatternKey {
+    const wchar_t* key;
+    std::optional<std::wstring> Rule::*value;
+};
+constexpr PatternKey kPatternKeys[] = {
+    {L"Exe", &Rule::exe},
+    {L"Class", &Rule::className},
+    {L"Title", &Rule::title},
+};
+
+bool IsElement(const XMLNode& node, const wchar_t* name) {
+    return node.Kind() == XMLNodeKind::Element && node.NodeName() == name;
+}
+
+// A value of a Rule as the reader reads it; none when it is missing.
+std::optional<std::wstring> Value(TXMLIniFile& ini, const XMLNode& rule, const wchar_t* key) {
+    if (!rule.ChildNodes().FindNode(key)) return std::nullopt;
+    return ini.ReadString(key, std::wstring(), rule);
+}
+
+bool SamePattern(const std::optional<std::wstring>& a, const std::optional<std::wstring>& b) {
+    return a.has_value() == b.has_value() && (!a || EqualsIgnoringCase(*a, *b));
+}
+
+// Whether the Rule element ignores the same windows as the rule: its
+// options do not matter to that.
+bool IgnoresAlike(TXMLIniFile& ini, const XMLNode& node, const Rule& rule) {
+    try {
+        for (const PatternKey& pattern : kPatternKeys) {
+            if (!SamePattern(Value(ini, node, pattern.key), rule.*pattern.value)) return false;
+        }
+        const std::optional<std::wstring> action = Value(ini, node, kActionKey);
+        return action && ParseRuleAction(*action) == RuleAction::Ignore;
+    } catch (const settings::ESettingsError&) {
+        // A value the reader cannot read makes a rule unlike any other.
+        return false;
+    }
+}
+
+}  // namespace
+
+std::wstring LiteralPattern(std::wstring_view text) {
+    std::wstring pattern(text);
+    for (wchar_t& c : pattern) {
+        if (c == L'*') c = L'?';
+    }
+    return pattern;
+}
+
+AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
+    TXMLIniFile ini(file.Path());
+    // Into the first Rules element, the one the reader reads.
+    XMLNode rules;
+    for (XMLNode child = ini.RootNode().FirstChild(); child && !rules;
+         child = child.NextSibling()) {
+        if (IsElement(child, kRulesNode)) rules = child;
+    }
+    if (!rules) rules = ini.RootNode().AddChild(kRulesNode);
+    int number = 0;
+    for (XMLNode child = rules.FirstChild(); child; child = child.NextSibling()) {
+        if (!IsElement(child, kRuleKey)) continue;
+        ++number;
+        if (IgnoresAlike(ini, child, rule)) return AddedRule{number, false};
+    }
+    XMLNode added = rules.AddChild(kRuleKey);
+    for (const PatternKey& pattern : kPatternKeys) {
+        // Written as WriteString writes a value, without its Type, which the
+        // reader does not need.
+        if (rule.*pattern.value)
+            added.AddChild(pattern.key).SetText(settings::EscapeString(*(rule.*pattern.value)));
+    }
+    added.AddChild(kActionKey).SetText(RuleActionName(RuleAction::Ignore));
+    file.Save(ini);
+    return AddedRule{number + 1, true};
+}
+
+}  // namespace pelnora::rules
