@@ -1,18 +1,22 @@
-"""The release's text files: the user's guide made from the README's user
-part, and the form in which Notepad shows a text well on every Windows that
+"""The release's text files: the user's guides made from the user part of
+README.ja.md (README.txt) and README.md (README.en.txt), and the form in which Notepad shows a text well on every Windows that
 pelnora runs on (Vista's Notepad knows neither LF line ends nor UTF-8
 without a byte-order mark)."""
 
 import re
 import unicodedata
 
-# The README's user part ends where the developers' part begins.
-DEVELOPERS_PART = "## Set-up"
+import release
 
 _HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*$")
 _IMAGE_LINE = re.compile(r"^\s*!\[[^\]]*\]\([^)]*\)\s*$")
 _LINK = re.compile(r"\[([^\]]+)\]\(([^)\s]+)\)")
 _CODE_SPAN = re.compile(r"(`+)(.+?)\1")
+# A line that is one HTML comment: the guides' section markers
+# (<!-- section: ID -->), which scripts/check-guides.py reads.
+_COMMENT_LINE = re.compile(r"^\s*<!--.*-->\s*$")
+# A link to one of the guides names the guide's file in the zip.
+_ZIP_NAMES = {g.source: g.entry for g in release.GUIDES}
 # Underline characters by heading level: the title, sections, subsections.
 _UNDERLINE = {1: "=", 2: "=", 3: "-"}
 
@@ -33,13 +37,13 @@ def display_width(text: str) -> int:
     return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
 
-def user_part(readme: str) -> str:
-    """The README from its start up to the developers' part."""
+def user_part(readme: str, guide: release.Guide = release.ENGLISH) -> str:
+    """The guide's Markdown from its start up to the developers' part."""
     lines = readme.split("\n")
     for i, line in enumerate(lines):
-        if line.strip() == DEVELOPERS_PART:
+        if line.strip() == guide.developers_part:
             return "\n".join(lines[:i])
-    raise ValueError(f"the README has no line {DEVELOPERS_PART!r}")
+    raise ValueError(f"{guide.source} has no line {guide.developers_part!r}")
 
 
 def _inline(text: str) -> str:
@@ -58,24 +62,28 @@ def _inline(text: str) -> str:
 def _plain(text: str) -> str:
     def link(m):
         label, target = m.group(1), m.group(2)
+        if target in _ZIP_NAMES and label == target:
+            return _ZIP_NAMES[target]
         return f"{label} ({target})" if re.match(r"https?://", target) else label
 
     return _LINK.sub(link, text).replace("**", "")
 
 
-def guide_text(readme: str) -> str:
-    """The README's user part as plain text: headings underlined, pictures
-    left out, code blocks indented, code spans quoted, links as their text."""
+def guide_text(readme: str, guide: release.Guide = release.ENGLISH) -> str:
+    """The guide's user part as plain text: headings underlined, pictures
+    and section markers left out, code blocks indented, code spans quoted,
+    links as their text (a link to a guide as that guide's name in the
+    zip)."""
     out = []
     in_fence = False
-    for line in user_part(readme).split("\n"):
+    for line in user_part(readme, guide).split("\n"):
         if line.startswith("```"):
             in_fence = not in_fence
             continue
         if in_fence:
             out.append("    " + line if line else "")
             continue
-        if _IMAGE_LINE.match(line):
+        if _IMAGE_LINE.match(line) or _COMMENT_LINE.match(line):
             continue
         heading = _HEADING.match(line)
         if heading:
