@@ -71,11 +71,16 @@ def _segments(text: str) -> list[tuple[bool, str]]:
             tokens.append((blank, c))
             blank = False
     segments = []
+    last = ""
     for blank, token in tokens:
-        if segments and not blank and (token[0] in _NOT_FIRST or segments[-1][1][-1] in _NOT_LAST):
+        if segments and not blank and (token[0] in _NOT_FIRST or last[-1] in _NOT_LAST):
             segments[-1] = (segments[-1][0], segments[-1][1] + token)
+        elif segments and blank and last.isdigit() and _wide(token[0]):
+            # A number stays with its Japanese counter ("2 つ", "500 ミリ秒").
+            segments[-1] = (segments[-1][0], segments[-1][1] + " " + token)
         else:
             segments.append((blank, token))
+        last = token
     return segments
 
 
