@@ -89,10 +89,11 @@ class Table:
         """A row with a target: value (None when missing) compared by op
         ("<=", ">=" or "=") with limit; unit is that of value and limit ("x"
         for a ratio, "" for a yes/no check)."""
-        ops = {"<=": lambda a, b: a <= b, ">=": lambda a, b: a >= b, "=": lambda a, b: a == b}
+        ops = {"<=": lambda a, b: a <= b, ">=": lambda a, b: a >= b, "=": lambda a, b: a == b,
+               "<": lambda a, b: a < b}
         met = value is not None and ops[op](value, limit)
         self.misses += 0 if met else 1
-        symbol = {"<=": "≤ ", ">=": "≥ ", "=": ""}[op]
+        symbol = {"<=": "≤ ", ">=": "≥ ", "=": "", "<": "< "}[op]
         shown_unit = "×" if unit == "x" else f" {unit}" if unit else ""
         self.rows.append([rid, figure, fmt(median, digits), fmt(p95v, digits), fmt(base, digits),
                           fmt_ratio(ratio), f"{symbol}{fmt_plain(limit)}{shown_unit}", "yes" if met else "NO"])
@@ -404,6 +405,18 @@ def always_rows(t, results):
              "yes" if enforced else "NO", None, None, "yes" if enforced else "no", "", "=", "yes")
 
 
+def flood_rows(t, results):
+    kv = read_kv(os.path.join(results, "flood-pelnora.txt"))
+    waiting = int(first(kv, "flood.waiting", 0))
+    tick, idle = first(kv, "flood.waiting_cpu_per_tick_ms"), first(kv, "flood.idle_cpu_per_tick_ms")
+    t.target("flood_tick_cpu", f"late windows: CPU ms per tick with {waiting} waiting, vs none waiting",
+             tick, None, idle, tick, "ms", "<", 5, digits=2)
+    during, without = first(kv, "flood.latency_during_ms"), first(kv, "flood.latency_without_ms")
+    ratio = during / without if during and without and during > 0 and without > 0 else None
+    t.target("flood_latency", f"late windows: a new window's ms to maximized with {waiting} waiting, vs none",
+             during, None, without, ratio, "x", "<=", 1.5, ratio=ratio)
+
+
 def breakdown(results):
     kv = read_kv(os.path.join(results, "identity-cost.txt"))
     if not kv:
@@ -430,6 +443,7 @@ def main():
     footprint_rows(t, results)
     size_rows(t, results)
     always_rows(t, results)
+    flood_rows(t, results)
     t.print(markdown)
     sys.stdout.flush()
     if summary:

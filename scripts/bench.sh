@@ -32,7 +32,7 @@
 # Environment:
 #   PELNORA_BENCH_EXE=<path>        measures that pelnora.exe instead of the tree's
 #   PELNORA_BENCH_ONLY="<parts>"    runs only these of: native latency burst
-#                                   footprint always breakdown (default: all);
+#                                   footprint always flood breakdown (default: all);
 #                                   the table then shows the others as missing
 #   PELNORA_BENCH_QUIET_WAIT=<s>    longest wait for the load before a run
 #                                   (default 300; 30 with --quick)
@@ -43,10 +43,10 @@ cd "$root"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 if ((quick)); then
-  lat_count=20 burst_count=100 max_runs=4 foot_bursts=6 tray_bursts=6 always_s=5 reps=3
+  lat_count=20 burst_count=100 max_runs=4 foot_bursts=6 tray_bursts=6 always_s=5 flood_s=5 reps=3
   quiet_wait="${PELNORA_BENCH_QUIET_WAIT:-30}"
 else
-  lat_count=100 burst_count=500 max_runs=6 foot_bursts=25 tray_bursts=10 always_s=300 reps=10
+  lat_count=100 burst_count=500 max_runs=6 foot_bursts=25 tray_bursts=10 always_s=300 flood_s=15 reps=10
   quiet_wait="${PELNORA_BENCH_QUIET_WAIT:-300}"
 fi
 min_runs=3
@@ -211,6 +211,11 @@ if want always; then
   # The tree's own build whose tick stops after the three switches: what the
   # tick's tests and move cost.
   run always-without-tick-work without-tick-work always "$always_s"
+fi
+
+if want flood; then
+  note "late windows: 1000 hidden windows waiting, $flood_s s of ticks"
+  run flood-pelnora pelnora flood 1000 "$flood_s"
 fi
 
 if want breakdown; then

@@ -5,8 +5,9 @@
 #    scripts/build.sh windows pelnora: an up-to-date build is reused);
 # 2. into build/dist/ (PELNORA_DIST to choose another folder, which is
 #    emptied first): pelnora-<version>-win-x64.zip (pelnora.exe, LICENSE,
-#    README.txt made from the README's user part, pelnora.sample.xml),
-#    SHA256SUMS, the winget manifests under winget/manifests/ and the Scoop
+#    README.txt made from README.ja.md's user part, README.en.txt made from
+#    README.md's, pelnora.sample.xml), SHA256SUMS, the winget manifests
+#    (locales en-US and ja-JP) under winget/manifests/ and the Scoop
 #    manifest scoop/pelnora.json, with the download address left to fill in;
 # 3. scripts/packaging/check_package.py on what it wrote.
 # The version is CMake's project version. The zip's dates are the commit's

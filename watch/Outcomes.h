@@ -30,6 +30,7 @@ enum class Outcome {
     IgnoredByRule,
     IgnoredByDefault,
     MovedToMonitor,
+    MovedToMonitorAgain,
     NoSuchMonitor,
     NoSlot,
     Parked,
@@ -92,6 +93,9 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::IgnoredByDefault, "left alone: by the default", false, true},
     // The monitor list's position + 1, as the editor's caption's モニタN.
     {Outcome::MovedToMonitor, "moved to monitor", true, true},
+    // Not maximized there once its program handled the move (a DPI change
+    // undid it): moved and maximized once more.
+    {Outcome::MovedToMonitorAgain, "moved to monitor", true, true, " again"},
     {Outcome::NoSuchMonitor, "stays on its monitor: no monitor", true, true},
     {Outcome::NoSlot, "no custom size: no slot for monitor", true, false},
     // Not minimized, yet at the position where the system parks minimized

@@ -7,17 +7,11 @@ namespace pelnora::watch {
 using platform::MonitorInfo;
 using platform::Rect;
 
-namespace {
-
-// The position of an entry in the screen's list, as the editor's caption
-// counts it from 1.
-int NumberOf(platform::Screen& screen, const MonitorInfo& monitor) {
-    const auto& list = screen.Monitors();
+int MonitorNumber(platform::Platform& p, const MonitorInfo& monitor) {
+    const auto& list = p.screen.Monitors();
     const auto it = std::ranges::find(list, monitor.id, &MonitorInfo::id);
     return static_cast<int>(it - list.begin()) + 1;
 }
-
-}  // namespace
 
 const MonitorInfo* ChosenMonitor(platform::Platform& p, const rules::MonitorChoice& choice) {
     switch (choice.kind) {
@@ -56,14 +50,27 @@ std::optional<MonitorMove> MoveOntoChosenMonitor(platform::Platform& p, platform
     // Taken now: the window's lookup may enumerate the list afresh.
     const platform::MonitorId targetId = target->id;
     const Rect workArea = target->workArea;
-    const int number = NumberOf(p.screen, *target);
+    const int number = MonitorNumber(p, *target);
     const MonitorInfo* own = p.screen.MonitorFromWindow(h);
     if (own != nullptr && own->id == targetId) return std::nullopt;
+    if (!PostMoveOnto(p, h, workArea)) return std::nullopt;
+    return MonitorMove{Outcome::MovedToMonitor, number, targetId};
+}
+
+const MonitorInfo* MonitorById(platform::Platform& p, platform::MonitorId id) {
+    const auto& list = p.screen.Monitors();
+    const auto it = std::ranges::find(list, id, &MonitorInfo::id);
+    return it == list.end() ? nullptr : &*it;
+}
+
+bool PostMoveOnto(platform::Platform& p, platform::WindowHandle h, const Rect& workArea) {
     Rect rect;
-    if (!p.desktop.WindowRect(h, rect)) return std::nullopt;
+    if (!p.desktop.WindowRect(h, rect)) return false;
+    // Screen coordinates, as SetWindowPos takes them: a taskbar on the left
+    // or on top moves the work area's corner, not the coordinates.
     const Rect placed = PlaceOnWorkArea(rect, workArea);
     p.desktop.MoveWindowAsync(h, placed.left, placed.top, placed.Width(), placed.Height());
-    return MonitorMove{Outcome::MovedToMonitor, number};
+    return true;
 }
 
 }  // namespace pelnora::watch

@@ -54,6 +54,7 @@ void Watcher::Tick() noexcept {
         AppFramesTick();
         AlwaysModeTick();
         ReapplyTick();
+        MovedWindowsTick();
     } catch (...) {}
 }
 
@@ -94,6 +95,7 @@ void Watcher::Tell(const std::optional<std::string>& error) {
 void Watcher::WindowDestroyed(WindowHandle m) {
     delayed_.Drop(m);
     reapplied_.Drop(m);
+    moved_.Drop(m);
     log_.Forget(m);
     handled_.Remove(m);
     late_.Drop(m);
@@ -285,16 +287,60 @@ void Watcher::MaximizeAgain(const ReappliedWindow& entry) {
     const WindowHandle h = entry.window;
     LogRecord record;
     record.window = h;
-    if (entry.rule.options.monitor) {
-        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *entry.rule.options.monitor))
-            Log(record, moved->outcome, moved->number);
-    }
+    if (entry.rule.options.monitor) TakeToMonitor(h, *entry.rule.options.monitor, record);
     platform_.desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     Log(record, Outcome::MaximizedAgain);
     if (switches_.change && entry.rule.action == rules::RuleAction::Maximize) WaitForSlot(h);
 }
 
+void Watcher::TakeToMonitor(WindowHandle h, const rules::MonitorChoice& choice, LogRecord& record) {
+    const auto moved = MoveOntoChosenMonitor(platform_, h, choice);
+    if (!moved) return;
+    Log(record, moved->outcome, moved->number);
+    if (moved->outcome == Outcome::MovedToMonitor)
+        moved_.Watch(h, moved->target, platform_.desktop.TickCountMs());
+}
+
+void Watcher::MovedWindowsTick() {
+    if (!moved_.Any()) return;
+    if (switches_.stop) {
+        moved_.Clear();
+        return;
+    }
+    auto& desktop = platform_.desktop;
+    const std::uint64_t now = desktop.TickCountMs();
+    std::erase_if(moved_.Entries(), [&](const MovedWindow& entry) {
+        const WindowHandle h = entry.window;
+        if (now < entry.lookAtMs) return false;
+        if (now > entry.untilMs) return true;
+        const platform::MemoDesktop::Scope look(memo_);
+        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) return true;
+        // The move and the maximize not handled yet: looked at later.
+        if (!MayPostTo(h)) return false;
+        // Minimized or hidden since: someone else's doing, not undone.
+        if (desktop.IsIconic(h) || !desktop.IsVisible(h)) return true;
+        const platform::MonitorInfo* target = MonitorById(platform_, entry.target);
+        if (target == nullptr) return true;
+        // Taken now: the window's lookup may enumerate the list afresh.
+        const platform::Rect workArea = target->workArea;
+        const int number = MonitorNumber(platform_, *target);
+        const platform::MonitorInfo* own = platform_.screen.MonitorFromWindow(h);
+        const bool zoomed = desktop.IsZoomed(h);
+        if (zoomed && own != nullptr && own->id == entry.target) return true;
+        // Maximized on another monitor: restored first, so that the move
+        // takes its normal rectangle there.
+        if (zoomed) desktop.ShowWindowAsync(h, platform::kSwRestore);
+        if (!PostMoveOnto(platform_, h, workArea)) return true;
+        desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+        LogRecord record;
+        record.window = h;
+        Log(record, Outcome::MovedToMonitorAgain, number);
+        return true;
+    });
+}
+
 void Watcher::Restart() {
+    moved_.Clear();
     late_.Clear();
     delayed_.Clear();
     reapplied_.Clear();
@@ -359,10 +405,7 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     // Posted before the maximize, so that the window maximizes there.
-    if (rule.options.monitor) {
-        if (const auto moved = MoveOntoChosenMonitor(platform_, h, *rule.options.monitor))
-            Log(decision, moved->outcome, moved->number);
-    }
+    if (rule.options.monitor) TakeToMonitor(h, *rule.options.monitor, decision);
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     if (const int period = rule.options.reapplyMs.value_or(0); period > 0) {
         const std::uint64_t now = desktop.TickCountMs();

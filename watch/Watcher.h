@@ -28,6 +28,7 @@
 #include "watch/DelayedWindows.h"
 #include "watch/KeyRegistration.h"
 #include "watch/LateWindows.h"
+#include "watch/MovedWindows.h"
 #include "watch/ReappliedWindows.h"
 #include "watch/Switches.h"
 #include "watch/Elevation.h"
@@ -98,6 +99,8 @@ public:
     // rule's Reapply period.
     const DelayedWindows& Delayed() const { return delayed_; }
     std::size_t ReappliedCount() const { return reapplied_.Count(); }
+    // The windows moved onto another monitor that wait for their one look.
+    std::size_t MovedCount() const { return moved_.Count(); }
     // Whether the hook should hand on the events that tell a waiting window
     // changed (shown, hidden, renamed, focused).
     bool WantsChanges() const { return late_.Any() || delayed_.Any(); }
@@ -136,6 +139,13 @@ private:
     // The windows within their rule's Reapply period.
     void ReapplyTick();
     void MaximizeAgain(const ReappliedWindow& entry);
+    // The windows moved onto another monitor, looked at once: one that is
+    // not maximized there is moved and maximized once more.
+    void MovedWindowsTick();
+    // Posts the move of h onto the monitor the choice names, logs it, and
+    // has the window looked at once afterwards.
+    void TakeToMonitor(platform::WindowHandle h, const rules::MonitorChoice& choice,
+                       LogRecord& record);
     // The slot timer's duties: the windows whose delay runs, the moves.
     void DelayTick();
     void SlotMovesTick();
@@ -200,6 +210,7 @@ private:
     WaitingFrames frames_;
     DelayedWindows delayed_;
     ReappliedWindows reapplied_;
+    MovedWindows moved_;
     // Whether a window's program runs with higher rights, kept per process.
     Elevation elevation_;
     // The programs told about in this session, by their case-folded name.

@@ -8,6 +8,8 @@
 //   pelbench burst     EXE READY-CLASS COUNT            all as fast as possible
 //   pelbench footprint EXE READY-CLASS BURSTS COUNT     counters around bursts
 //   pelbench always    EXE READY-CLASS SECONDS          CPU idle vs always mode
+//   pelbench flood     EXE READY-CLASS WAITING SECONDS  ticks and new windows while
+//                                                       WAITING hidden windows wait
 //
 // READY-CLASS is the class of the maximizer's own top-level window: the
 // maximizer counts as started once that window answers a sent message. Every
@@ -563,11 +565,100 @@ int Always(Subject& subject, int seconds) {
     return 0;
 }
 
+// The median create-to-maximized time of count windows made one at a time,
+// or -1 when one was not maximized.
+double MedianLatency(int count, int firstIndex) {
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        Probe probe;
+        MakeWindow(probe, firstIndex + i);
+        if (probe.window == nullptr) return -1;
+        const bool maximized = PumpUntil(kMaximizeTimeoutMs, [&] { return probe.maximized != 0; });
+        if (maximized) samples.push_back(probe.maximized - probe.created);
+        PumpFor(30);
+        ::DestroyWindow(probe.window);
+        PumpFor(20);
+        if (!maximized) return -1;
+    }
+    return Summarize(samples).median;
+}
+
+// The settings that make pelnora keep hidden windows waiting: written
+// before it starts, where it reads them.
+bool WriteLateWindowsSettings() {
+    wchar_t appData[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH) == 0) return false;
+    std::wstring dir = std::wstring(appData) + L"\\Quorvane";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    dir += L"\\pelnora";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring file = dir + L"\\pelnora.xml";
+    const char text[] =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<root><Rules><LateWindows>True</LateWindows></Rules></root>\n";
+    const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(h, text, sizeof text - 1, &written, nullptr) != FALSE &&
+                    written == sizeof text - 1;
+    ::CloseHandle(h);
+    return ok;
+}
+
+// A program that makes waiting windows and leaves them so: the maximizer's
+// CPU per 500 ms tick and a new window's create-to-maximized time, first
+// with none waiting, then with `waiting` hidden windows waiting. Waiting
+// windows leave after 30 s, so the stretch is kept shorter.
+int Flood(Subject& subject, int waiting, int seconds) {
+    constexpr int kLatencyWindows = 20;
+    seconds = std::clamp(seconds, 1, 20);
+    const double ticks = seconds * 2.0;
+
+    const double before = MedianLatency(kLatencyWindows, 0);
+    PumpFor(1000);
+    const double idle0 = CpuMs(subject.Process());
+    PumpFor(seconds * 1000.0);
+    const double idle = CpuMs(subject.Process()) - idle0;
+
+    std::vector<HWND> hidden;
+    hidden.reserve(static_cast<std::size_t>(waiting));
+    const double made0 = NowMs();
+    for (int i = 0; i < waiting; ++i) {
+        wchar_t title[64];
+        std::swprintf(title, 64, L"pelbench hidden %d", i);
+        const HWND h =
+            ::CreateWindowExW(0, kProbeClass, title, WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (h != nullptr) hidden.push_back(h);
+        Pump();
+    }
+    const double madeMs = NowMs() - made0;
+    PumpFor(1000);  // their create events handled
+    const double flood0 = CpuMs(subject.Process());
+    PumpFor(seconds * 1000.0);
+    const double flood = CpuMs(subject.Process()) - flood0;
+    const double during = MedianLatency(kLatencyWindows, 100);
+
+    for (HWND h : hidden) ::DestroyWindow(h);
+    Pump();
+    PrintInt("flood.waiting", static_cast<long long>(hidden.size()));
+    PrintInt("flood.seconds", seconds);
+    Print("flood.made_ms", madeMs);
+    Print("flood.idle_cpu_per_tick_ms", idle / ticks);
+    Print("flood.waiting_cpu_per_tick_ms", flood / ticks);
+    Print("flood.latency_without_ms", before);
+    Print("flood.latency_during_ms", during);
+    if (before > 0 && during > 0) Print("flood.latency_ratio", during / before);
+    return before > 0 && during > 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: pelbench latency|burst EXE READY-CLASS COUNT\n"
                  "       pelbench footprint EXE READY-CLASS BURSTS COUNT\n"
-                 "       pelbench always EXE READY-CLASS SECONDS\n");
+                 "       pelbench always EXE READY-CLASS SECONDS\n"
+                 "       pelbench flood EXE READY-CLASS WAITING SECONDS\n");
     return 2;
 }
 
@@ -581,7 +672,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     const int n = _wtoi(argv[4]);
     if (n <= 0) return Usage();
-    if (command == L"footprint" && argc < 6) return Usage();
+    if ((command == L"footprint" || command == L"flood") && argc < 6) return Usage();
+    if (command == L"flood" && !WriteLateWindowsSettings()) {
+        std::fprintf(stderr, "pelbench: cannot write the settings file\n");
+        return 1;
+    }
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -631,6 +726,8 @@ int wmain(int argc, wchar_t** argv) {
         rc = Footprint(subject, n, _wtoi(argv[5]));
     } else if (command == L"always") {
         rc = Always(subject, n);
+    } else if (command == L"flood") {
+        rc = Flood(subject, n, _wtoi(argv[5]));
     } else {
         return Usage();
     }

@@ -317,8 +317,13 @@ void FakeDesktop::Apply(Entry& entry, const WindowCall& call) {
     Entry* e = &entry;
     FakeWindow& w = e->window;
     if (call.kind == WindowCall::Kind::Move) {
+        const MonitorId from = NearestMonitor(w.rect);
         w.rect = Rect{call.left, call.top, Clamp32(std::int64_t{call.left} + call.width),
                       Clamp32(std::int64_t{call.top} + call.height)};
+        if (w.dpiChange != FakeWindow::DpiChange::Unaware &&
+            DpiOf(NearestMonitor(w.rect)) != DpiOf(from)) {
+            e->dpiChangedFrom = from;
+        }
         return;
     }
     const int command = call.command;
@@ -341,6 +346,7 @@ void FakeDesktop::Apply(Entry& entry, const WindowCall& call) {
             w.visible = true;
             w.minimized = false;
             w.maximized = true;
+            TakeDpiChange(*e);
             break;
         }
         case kSwShowMinimized:
@@ -366,6 +372,36 @@ void FakeDesktop::Apply(Entry& entry, const WindowCall& call) {
             break;
         default:
             break;
+    }
+}
+
+int FakeDesktop::DpiOf(MonitorId id) const {
+    const auto it = dpi_.find(id);
+    return it == dpi_.end() ? 96 : it->second;
+}
+
+void FakeDesktop::TakeDpiChange(Entry& e) {
+    if (!e.dpiChangedFrom) return;
+    const MonitorId from = *e.dpiChangedFrom;
+    e.dpiChangedFrom.reset();
+    FakeWindow& w = e.window;
+    const MonitorId to = NearestMonitor(e.restore);
+    if (w.dpiChange == FakeWindow::DpiChange::ResizesAfterMaximize) {
+        // The proposal: the normal rectangle scaled by the new DPI over the
+        // old, at its top-left corner; SetWindowPos ends the maximized state.
+        const Rect r = e.restore;
+        const std::int64_t num = DpiOf(to), den = DpiOf(from);
+        w.rect = Rect{r.left, r.top, Clamp32(r.left + std::int64_t{r.Width()} * num / den),
+                      Clamp32(r.top + std::int64_t{r.Height()} * num / den)};
+        w.maximized = false;
+        return;
+    }
+    // Maximized on the monitor it left.
+    if (const MonitorInfo* m = Monitor(from)) {
+        const int fx = SystemMetric(Metric::CxFrame);
+        const int fy = SystemMetric(Metric::CyFrame);
+        w.rect = Rect{m->workArea.left - fx, m->workArea.top - fy, m->workArea.right + fx,
+                      m->workArea.bottom + fy};
     }
 }
 

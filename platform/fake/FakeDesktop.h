@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ struct FakeWindow {
     // DWMWA_CLOAKED: "the window is cloaked" (DwmGetWindowAttribute and
     // DWMWINDOWATTRIBUTE on Microsoft Learn): WS_VISIBLE, yet not on screen.
     bool cloaked = false;
+    // How its program takes a move onto a monitor of another DPI. Modelled
+    // on Microsoft Learn, "WM_DPICHANGED message" and "High DPI Desktop
+    // Application Development on Windows": a DPI-unaware program is scaled
+    // by the system and told nothing; a per-monitor aware one gets
+    // WM_DPICHANGED with a proposed rectangle (its rectangle scaled by the
+    // new DPI over the old, at the same top-left corner) and sets it.
+    enum class DpiChange {
+        Unaware,
+        // Sets the proposed rectangle once the changes posted with the move
+        // are handled, so after the maximize: the window ends restored on
+        // the new monitor.
+        ResizesAfterMaximize,
+        // Takes the proposal as if for the monitor it left: it ends
+        // maximized there.
+        MaximizedOnTheOldMonitor,
+    };
+    DpiChange dpiChange = DpiChange::Unaware;
 };
 
 // One posted change (ShowWindowAsync or the asynchronous SetWindowPos), as
@@ -162,6 +180,8 @@ public:
     // Puts the monitors in this order (ids not named keep their order after
     // them), as the system may list them after a dock or a reconnection.
     void ReorderMonitors(const std::vector<MonitorId>& order);
+    // The monitor's DPI (96 until set), for the windows' DpiChange.
+    void SetMonitorDpi(MonitorId id, int dpi) { dpi_[id] = dpi; }
     // Where the mouse pointer is; (0, 0) until set.
     void SetCursor(Point p) { cursor_ = p; }
 
@@ -247,7 +267,13 @@ private:
         Rect restore;                   // the rectangle before minimizing or maximizing
         std::vector<WindowCall> queue;  // posted while the program hung
         DesktopCounts counts;           // the questions about it
+        // A move onto a monitor of another DPI whose WM_DPICHANGED its
+        // program handles after the maximize: the monitor it left.
+        std::optional<MonitorId> dpiChangedFrom;
     };
+    int DpiOf(MonitorId id) const;
+    // What its program does on WM_DPICHANGED once the maximize is handled.
+    void TakeDpiChange(Entry& e);
     void Apply(Entry& e, const WindowCall& call);
     // Counts one question about a window, in all and for that window, and
     // gives the window's entry (nullptr: no such window).
@@ -266,6 +292,7 @@ private:
     MonitorId nextMonitor_ = 0x10001;
     Point cursor_;
     std::map<Metric, int> metrics_;
+    std::map<MonitorId, int> dpi_;
     std::map<HookId, WinEventSink*> hooks_;
     HookId nextHook_ = 0x7001;
     bool hookFails_ = false;

@@ -153,21 +153,31 @@ def notepad_form_problems(name, data):
     return problems
 
 
-def check_guide(p):
-    data = p.entries["README.txt"]
-    problems = notepad_form_problems("README.txt", data)
-    if data != texts.notepad_text(texts.guide_text(p.source("README.md"))):
-        problems.append("README.txt is not made from the README's present user part")
+def guide_problems(p, guide):
+    data = p.entries[guide.entry]
+    problems = notepad_form_problems(guide.entry, data)
+    if data != texts.notepad_text(texts.guide_text(p.source(guide.source), guide)):
+        problems.append(f"{guide.entry} is not made from the present user part of {guide.source}")
     text = data.decode("utf-8", "replace").replace("\r\n", "\n")
-    for heading in ("Install", "Uninstall", "User guide"):
-        if not re.search(rf"^{heading}\n=+$", text, re.MULTILINE):
-            problems.append(f"README.txt has no section {heading!r}")
-    if release.current_release_line(p.version) not in text:
-        problems.append(f"README.txt lacks {release.current_release_line(p.version)!r}")
-    for mark in ("![", "```", "Set-up", "Making a release"):
+    for heading in guide.sections:
+        if not re.search(rf"^{re.escape(heading)}\n=+$", text, re.MULTILINE):
+            problems.append(f"{guide.entry} has no section {heading!r}")
+    line = release.current_release_line(p.version, guide)
+    if line not in text:
+        problems.append(f"{guide.entry} lacks {line!r}")
+    for mark in ("![", "```", "<!--", "Set-up", "Making a release", "](", *(
+            g.source for g in release.GUIDES)):
         if mark in text:
-            problems.append(f"README.txt holds {mark!r}")
+            problems.append(f"{guide.entry} holds {mark!r}")
     return problems
+
+
+def check_japanese_guide(p):
+    return guide_problems(p, release.JAPANESE)
+
+
+def check_english_guide(p):
+    return guide_problems(p, release.ENGLISH)
 
 
 def check_sample(p):
@@ -187,6 +197,22 @@ def check_sums(p):
     got = (p.dist / "SHA256SUMS").read_text(encoding="ascii")
     want = f"{p.sha256}  {p.zip_name}\n"
     return [] if got == want else [f"SHA256SUMS holds {got!r}, not {want!r}"]
+
+
+def locale_schema(default_locale):
+    """winget's schema of a further locale (manifest.locale.<version>.json),
+    made from the default locale's kept in packaging/winget-schema: the same
+    fields but Moniker, ManifestType "locale", and only the package's
+    identifier, version and locale, the type and the manifest version
+    required."""
+    schema = copy.deepcopy(default_locale)
+    schema["properties"].pop("Moniker", None)
+    schema["properties"]["ManifestType"] = {
+        "type": "string", "default": "locale", "const": "locale",
+        "description": "The manifest type"}
+    schema["required"] = ["PackageIdentifier", "PackageVersion", "PackageLocale",
+                          "ManifestType", "ManifestVersion"]
+    return schema
 
 
 def schema_problems(name, document, schema, allowed_fill_ins):
@@ -224,8 +250,10 @@ def check_winget(p):
             continue
         doc = docs[kind]
         declared = doc.get("ManifestVersion")
+        # The locale manifest's schema is made from the default locale's.
+        schema_kind = "defaultLocale" if kind == "locale" else kind
         schema_path = (p.root / release.WINGET_SCHEMAS / str(declared) /
-                       f"manifest.{kind}.{declared}.json")
+                       f"manifest.{schema_kind}.{declared}.json")
         if doc.get("ManifestType") != kind:
             problems.append(f"{name}: ManifestType {doc.get('ManifestType')!r}, not {kind!r}")
         if not schema_path.is_file():
@@ -233,6 +261,8 @@ def check_winget(p):
                             f"({schema_path.relative_to(p.root)})")
             continue
         schema = json.loads(schema_path.read_text(encoding="utf-8"))
+        if kind == "locale":
+            schema = locale_schema(schema)
         allowed = [("Installers", 0, "InstallerUrl")] if kind == "installer" else []
         problems += schema_problems(name, doc, schema, allowed)
         if kind == "installer":
@@ -249,6 +279,12 @@ def check_winget(p):
             problems.append(f"{kind}: PackageVersion {doc['PackageVersion']!r}, CMake's is {p.version!r}")
     if docs["version"]["DefaultLocale"] != docs["defaultLocale"]["PackageLocale"]:
         problems.append("the default locale file is not the version file's DefaultLocale")
+    if docs["locale"]["PackageLocale"] != manifests.WINGET_LOCALE_JA:
+        problems.append(f"the locale file's PackageLocale {docs['locale']['PackageLocale']!r}, "
+                        f"not {manifests.WINGET_LOCALE_JA!r}")
+    for key in ("Publisher", "PackageName", "License", "Copyright"):
+        if docs["locale"].get(key) != docs["defaultLocale"].get(key):
+            problems.append(f"the locale file's {key} is not the default locale's")
     installer = docs["installer"]
     entry = installer["Installers"][0]
     if entry["InstallerSha256"].lower() != p.sha256:
@@ -293,8 +329,9 @@ def check_scoop(p):
 
 
 def check_readme_release_line(p):
-    problem = release.readme_release_error(p.source("README.md"), p.version)
-    return [problem] if problem else []
+    problems = [release.readme_release_error(p.source(g.source), p.version, g)
+                for g in release.GUIDES]
+    return [problem for problem in problems if problem]
 
 
 CHECKS = [
@@ -302,12 +339,13 @@ CHECKS = [
     ("the zip's exe is the one built", check_exe_is_the_one_built),
     ("the exe's version resource and manifest carry CMake's version", check_exe_version),
     ("LICENSE", check_license),
-    ("the user's guide in Notepad's form", check_guide),
+    ("the Japanese user's guide README.txt in Notepad's form", check_japanese_guide),
+    ("the English user's guide README.en.txt in Notepad's form", check_english_guide),
     ("the sample settings file in Notepad's form", check_sample),
     ("SHA256SUMS", check_sums),
     ("the winget manifests against their schema", check_winget),
     ("the Scoop manifest", check_scoop),
-    ("the README's line on the current release", check_readme_release_line),
+    ("the guides' line on the current release", check_readme_release_line),
 ]
 
 

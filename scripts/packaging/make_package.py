@@ -18,11 +18,11 @@ import texts
 
 
 def zip_entries(root: Path, exe: Path) -> list[tuple[str, bytes]]:
-    readme = (root / "README.md").read_text(encoding="utf-8")
     contents = {
         "pelnora.exe": exe.read_bytes(),
         "LICENSE": texts.notepad_ascii((root / "LICENSE").read_text(encoding="ascii")),
-        "README.txt": texts.notepad_text(texts.guide_text(readme)),
+        **{guide.entry: texts.notepad_text(texts.guide_text(
+            (root / guide.source).read_text(encoding="utf-8"), guide)) for guide in release.GUIDES},
         "pelnora.sample.xml": texts.notepad_text(
             (root / release.SAMPLE_SETTINGS).read_text(encoding="utf-8")),
     }
@@ -38,11 +38,12 @@ def main() -> int:
     parser.add_argument("--out", type=Path, required=True)
     args = parser.parse_args()
 
-    readme = (args.root / "README.md").read_text(encoding="utf-8")
-    problem = release.readme_release_error(readme, args.version)
-    if problem:
-        print(f"make_package.py: {problem}", file=sys.stderr)
-        return 1
+    for guide in release.GUIDES:
+        readme = (args.root / guide.source).read_text(encoding="utf-8")
+        problem = release.readme_release_error(readme, args.version, guide)
+        if problem:
+            print(f"make_package.py: {problem}", file=sys.stderr)
+            return 1
 
     # A fresh folder: nothing of an earlier version's release stays beside it.
     shutil.rmtree(args.out, ignore_errors=True)

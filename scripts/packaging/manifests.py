@@ -1,5 +1,6 @@
 """The package managers' manifests, made from the zip's hash: a winget
-multi-file manifest set and a Scoop manifest. The download address (and
+multi-file manifest set (the default locale en-US and a locale ja-JP beside
+it) and a Scoop manifest (English: it has one description). The download address (and
 Scoop's home page) stay fields to fill in when the release is published."""
 
 import json
@@ -11,6 +12,8 @@ import release
 
 WINGET_MANIFEST_VERSION = "1.10.0"
 WINGET_LOCALE = "en-US"
+# The further locale: pelnora's texts are Japanese, and so are its users.
+WINGET_LOCALE_JA = "ja-JP"
 
 
 def winget_folder(dist: Path, version: str) -> Path:
@@ -26,6 +29,7 @@ def winget_files() -> dict[str, str]:
         "version": f"{ident}.yaml",
         "installer": f"{ident}.installer.yaml",
         "defaultLocale": f"{ident}.locale.{WINGET_LOCALE}.yaml",
+        "locale": f"{ident}.locale.{WINGET_LOCALE_JA}.yaml",
     }
 
 
@@ -67,6 +71,19 @@ def winget_manifests(version: str, zip_name: str, sha256: str, copyright_line: s
             "Description": release.DESCRIPTION,
             "Tags": ["maximize", "window", "tray", "portable"],
             "ManifestType": "defaultLocale",
+            **tail,
+        },
+        "locale": {
+            **common,
+            "PackageLocale": WINGET_LOCALE_JA,
+            "Publisher": release.PUBLISHER,
+            "PackageName": release.PACKAGE_NAME,
+            "License": "MIT",
+            "Copyright": copyright_line,
+            "ShortDescription": release.SHORT_DESCRIPTION_JA,
+            "Description": release.DESCRIPTION_JA,
+            "Tags": ["最大化", "ウィンドウ", "タスクトレイ", "ポータブル"],
+            "ManifestType": "locale",
             **tail,
         },
     }

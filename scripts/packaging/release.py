@@ -1,11 +1,37 @@
-"""What the release is made of: the names, the version numbers derived from
-the project's version in CMake, and the README's line on the current
-release."""
+"""What the release is made of: the names, the user's guides in their two
+languages, the version numbers derived from the project's version in CMake,
+and the guides' line on the current release."""
 
 import re
+from dataclasses import dataclass
 from pathlib import Path
 
-ZIP_ENTRIES = ("pelnora.exe", "LICENSE", "README.txt", "pelnora.sample.xml")
+
+@dataclass(frozen=True)
+class Guide:
+    """One language's user guide: its Markdown in the repository and its
+    text in the zip."""
+    source: str
+    entry: str
+    # The heading line where the Markdown's user part ends.
+    developers_part: str
+    # Sections the text in the zip must have (headings of the user part).
+    sections: tuple
+    # The line on the current release, with {version} in it.
+    release_line: str
+
+
+# The Japanese guide is README.txt, the name a Japanese user looks for; the
+# English one is beside it. Each is made from its own Markdown alone.
+JAPANESE = Guide("README.ja.md", "README.txt", "## 開発者向けの情報",
+                 ("インストール", "アンインストール", "使い方"),
+                 "現在のリリースは pelnora {version} です。")
+ENGLISH = Guide("README.md", "README.en.txt", "## Set-up",
+                ("Install", "Uninstall", "User guide"),
+                "The current release is pelnora {version}.")
+GUIDES = (JAPANESE, ENGLISH)
+
+ZIP_ENTRIES = ("pelnora.exe", "LICENSE", JAPANESE.entry, ENGLISH.entry, "pelnora.sample.xml")
 SAMPLE_SETTINGS = Path("packaging/pelnora.sample.xml")
 WINGET_SCHEMAS = Path("packaging/winget-schema")
 
@@ -13,11 +39,20 @@ PUBLISHER = "Quorvane"
 PACKAGE_NAME = "pelnora"
 PACKAGE_IDENTIFIER = f"{PUBLISHER}.{PACKAGE_NAME}"
 SHORT_DESCRIPTION = "A tray utility that maximizes every new application window."
+# The same in Japanese, for the winget locale ja-JP (Scoop's manifest has one
+# description, the English one).
+SHORT_DESCRIPTION_JA = "新しく開いたアプリケーションのウィンドウを自動で最大化する、タスクトレイ常駐ツールです。"
 DESCRIPTION = (
     "pelnora lives in the notification area and maximizes every new ordinary "
     "application window as soon as it appears. Optionally a maximized window is "
     "moved to a rectangle set for its monitor instead. Rules in its settings file "
     "leave chosen programs alone. Its menus are Japanese."
+)
+DESCRIPTION_JA = (
+    "pelnora は通知領域（タスクトレイ）に常駐し、新しく開いた通常のアプリケーションの"
+    "ウィンドウを、現れたその場で最大化します。最大化の代わりに、モニタごとに決めた"
+    "大きさと位置に合わせることもできます。設定ファイルに規則を書けば、選んだ"
+    "プログラムは最大化しません。"
 )
 
 # The text that a manifest holds where an address is to be filled in when
@@ -56,25 +91,36 @@ def dotted(numbers) -> str:
     return ".".join(str(n) for n in numbers)
 
 
-CURRENT_RELEASE = re.compile(r"^The current release is pelnora (\S+?)\.?$", re.MULTILINE)
+def current_release_line(version: str, guide: Guide = ENGLISH) -> str:
+    return guide.release_line.format(version=version)
 
 
-def current_release_line(version: str) -> str:
-    return f"The current release is pelnora {version}."
+def _release_line_pattern(guide: Guide):
+    before, after = guide.release_line.split("{version}")
+    return re.compile(rf"^{re.escape(before)}(\S+?)(?:\s*{re.escape(after.strip())})?$", re.MULTILINE)
 
 
-def readme_release_error(readme: str, version: str):
-    """None when the README's line on the current release names the
+def readme_release_error(readme: str, version: str, guide: Guide = ENGLISH):
+    """None when the guide's line on the current release names the
     project's version; otherwise what is wrong."""
-    found = CURRENT_RELEASE.findall(readme)
-    want = current_release_line(version)
+    found = _release_line_pattern(guide).findall(readme)
+    want = current_release_line(version, guide)
     if not found:
-        return f"the README has no line on the current release; write: {want}"
+        return f"{guide.source} has no line on the current release; write: {want}"
     if len(found) > 1:
-        return f"the README has {len(found)} lines on the current release; keep one: {want}"
+        return f"{guide.source} has {len(found)} lines on the current release; keep one: {want}"
     if found[0] != version:
-        return f"the README names release {found[0]}, CMake's project version is {version}; write: {want}"
+        return (f"{guide.source} names release {found[0]}, CMake's project version is "
+                f"{version}; write: {want}")
     return None
+
+
+def guide_of(path) -> Guide:
+    name = Path(path).name
+    for guide in GUIDES:
+        if guide.source == name:
+            return guide
+    raise ValueError(f"{name} is none of the guides {[g.source for g in GUIDES]}")
 
 
 def copyright_line(license_text: str) -> str:
@@ -85,11 +131,15 @@ def copyright_line(license_text: str) -> str:
 
 
 if __name__ == "__main__":
-    # release.py README.md VERSION: whether the README's line on the current
-    # release names CMake's project version (a native test).
+    # release.py VERSION GUIDE...: whether each guide's line on the current
+    # release (README.md, README.ja.md) names CMake's project version (a
+    # native test).
     import sys
 
-    readme_path, project_version = sys.argv[1], sys.argv[2]
-    error = readme_release_error(Path(readme_path).read_text(encoding="utf-8"), project_version)
-    print(error or f"the README names release {project_version}, as CMake does")
-    sys.exit(1 if error else 0)
+    project_version, errors = sys.argv[1], 0
+    for path in sys.argv[2:]:
+        guide = guide_of(path)
+        error = readme_release_error(Path(path).read_text(encoding="utf-8"), project_version, guide)
+        errors += bool(error)
+        print(error or f"{guide.source} names release {project_version}, as CMake does")
+    sys.exit(1 if errors or len(sys.argv) < 3 else 0)

@@ -157,8 +157,9 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
     }
     EXPECT_EQ(std::size(rows), static_cast<std::size_t>(Outcome::IgnoredByDefault) + 1);
 
-    // Every outcome of the table, also one added later: a text of its own,
-    // which a number follows where the outcome takes one.
+    // Every outcome of the table, also one added later: a text of its own
+    // (with the unit after its number), which a number follows where the
+    // outcome takes one.
     std::set<std::string> texts;
     for (const OutcomeRow& row : kOutcomes) {
         SCOPED_TRACE(::testing::Message() << "outcome " << static_cast<int>(row.outcome));
@@ -166,7 +167,8 @@ TEST(DecisionLogFormat, EveryOutcomeHasItsText) {
         const std::string text = OutcomeText(row.outcome);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text, row.text);
-        EXPECT_TRUE(texts.insert(text).second) << "\"" << text << "\" is another outcome's";
+        EXPECT_TRUE(texts.insert(text + " N" + row.unit).second)
+            << "\"" << text << " N" << row.unit << "\" is another outcome's";
         EXPECT_EQ(OutcomeTakesNumber(row.outcome), row.takesNumber);
         EXPECT_EQ(FormatOutcome(row.outcome, 7), row.takesNumber ? text + " 7" + row.unit : text);
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/Utf8.h"
 #include "unit/WatchingFixture.h"
 
 namespace pelnora {
@@ -86,6 +87,21 @@ TEST_F(ElevatedProgramsTest, NoticesOffTellsNothingButTheLogStillSays) {
     EXPECT_TRUE(tray.notices.empty());
     EXPECT_NE(LogText().find("may be refused: the program runs as administrator"),
               std::string::npos);
+}
+
+// The balloon, the log and a rule all read the program's file through the
+// one open pelnora may make of a program that runs as administrator: they
+// name the same file, so the name the balloon gives makes a rule that
+// matches.
+TEST_F(ElevatedProgramsTest, TheBalloonTheLogAndARuleNameTheSameFile) {
+    Start("<Rule><Exe>regedit.exe</Exe><Action>MaximizeOnly</Action></Rule>");
+    const WindowHandle h = Open(kRegedit);
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    ASSERT_EQ(tray.notices.size(), 1u);
+    EXPECT_EQ(tray.notices[0].rfind(L"regedit.exe は", 0), 0u) << WideToUtf8Lossy(tray.notices[0]);
+    EXPECT_NE(LogText().find("\tregedit.exe\tmaximize requested without the custom size by rule 1"),
+              std::string::npos)
+        << LogText();
 }
 
 // The fake system refuses the post as Windows does across rights: the

@@ -346,6 +346,99 @@ TEST(TargetMonitor, TheLogNamesTheSlotAMoveUsesAndAMonitorWithoutOne) {
                                 "maximize requested", "no custom size: no slot for monitor 1"}));
 }
 
+// A move onto a monitor of another DPI, looked at once afterwards. The
+// programs' answers to it are modelled on Microsoft Learn ("WM_DPICHANGED
+// message", "High DPI Desktop Application Development on Windows"): see
+// FakeWindow::DpiChange. Monitor 2 has its taskbar on the left, so its work
+// area's corner is not its own.
+TEST(TargetMonitor, AMoveThatADpiChangeUndidIsMadeOnceMore) {
+    using DpiChange = FakeWindow::DpiChange;
+    constexpr Rect kWork2{1968, 0, 3200, 1024};
+    struct Row {
+        const char* name;
+        DpiChange program;
+        int dpi2;  // monitor 1 has 96
+        std::vector<std::string> logged;
+    };
+    const std::vector<std::string> once{"moved to monitor 2", "maximize requested"};
+    std::vector<std::string> again = once;
+    again.push_back("moved to monitor 2 again");
+    const Row rows[] = {
+        {"DPI-unaware: scaled by the system, maximized at once", DpiChange::Unaware, 144, once},
+        {"per-monitor aware, one DPI on both monitors", DpiChange::ResizesAfterMaximize, 96, once},
+        {"per-monitor aware, resizes itself after the maximize", DpiChange::ResizesAfterMaximize,
+         144, again},
+        {"per-monitor aware, ends maximized on the monitor it left",
+         DpiChange::MaximizedOnTheOldMonitor, 144, again},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d(2);
+        auto& f = d.f;
+        const auto monitor2 = f.desktop.EnumMonitors()[1].id;
+        f.desktop.Monitor(monitor2)->workArea = kWork2;
+        f.desktop.SetMonitorDpi(monitor2, row.dpi2);
+        d.Start("<Monitor>2</Monitor>");
+        const WindowHandle h = f.desktop.AddWindow(
+            {.title = L"Untitled", .rect = kOnMonitor1, .dpiChange = row.program});
+        f.desktop.Fire(kEventObjectCreate, h);
+        // The move in screen coordinates, at the work area's corner.
+        ASSERT_FALSE(f.desktop.Calls().empty());
+        EXPECT_EQ(f.desktop.Calls().front(), WindowCall::Move(h, 1968, 0, 640, 480));
+
+        // The look: at the first tick 500 ms after the move, not before.
+        d.watcher.Tick();
+        EXPECT_EQ(d.Outcomes(), once);
+        for (int tick = 0; tick < 4; ++tick) {
+            f.desktop.AdvanceMs(500);
+            d.watcher.Tick();
+        }
+        EXPECT_EQ(d.Outcomes(), row.logged);
+        EXPECT_TRUE(f.desktop.IsZoomed(h));
+        EXPECT_EQ(d.MonitorNumberOf(h), 2);
+        Rect rect;
+        ASSERT_TRUE(f.desktop.WindowRect(h, rect));
+        EXPECT_EQ(rect, Maximized(kWork2));
+        EXPECT_EQ(d.watcher.MovedCount(), 0u);
+    }
+}
+
+// One look, and only once the program has handled the move: a program
+// that answers late is not moved twice, and one that undoes the second
+// move too is left so.
+TEST(TargetMonitor, TheLookAfterAMoveWaitsForTheProgramAndComesOnce) {
+    Desk d(2);
+    auto& f = d.f;
+    f.desktop.SetMonitorDpi(f.desktop.EnumMonitors()[1].id, 144);
+    d.Start("<Monitor>2</Monitor>");
+    const WindowHandle h =
+        f.desktop.AddWindow({.title = L"Untitled",
+                             .rect = kOnMonitor1,
+                             .dpiChange = FakeWindow::DpiChange::ResizesAfterMaximize});
+    f.desktop.SetAnswering(h, false);
+    f.desktop.Fire(kEventObjectCreate, h);
+    for (int tick = 0; tick < 4; ++tick) {
+        f.desktop.AdvanceMs(500);
+        d.watcher.Tick();
+    }
+    EXPECT_EQ(f.desktop.Calls().size(), 2u) << "nothing more while the program does not answer";
+
+    f.desktop.SetAnswering(h, true);
+    EXPECT_FALSE(f.desktop.IsZoomed(h));
+    f.desktop.AdvanceMs(500);
+    d.watcher.Tick();
+    EXPECT_TRUE(f.desktop.IsZoomed(h));
+    EXPECT_EQ(f.desktop.Calls().size(), 4u);
+
+    f.desktop.ShowWindow(h, platform::kSwRestore);
+    for (int tick = 0; tick < 4; ++tick) {
+        f.desktop.AdvanceMs(500);
+        d.watcher.Tick();
+    }
+    EXPECT_EQ(f.desktop.Calls().size(), 4u) << "looked at once";
+    EXPECT_FALSE(f.desktop.IsZoomed(h));
+}
+
 TEST(PlaceOnWorkArea, TheSystemsPlaceForANewWindowAtTheSameSizeShrunkToFit) {
     struct Row {
         Rect window;

@@ -325,5 +325,50 @@ TEST_F(TrayTest, ABrokenFileLeavesTheProgramRunningWithoutWatchingAndWithoutExit
     ExitThroughTheMenu();
 }
 
+// One value of the rectangle table that cannot be read loses the entries
+// after it, never the monitors stored beside the table: the start-up box
+// names the value, and the log-off's save writes the monitors back.
+TEST_F(TrayTest, AnUnreadableTableValueKeepsTheStoredMonitorsThroughTheLogOffSave) {
+    const std::wstring dir = SettingsDir();
+    CreateDirectoryW(dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2)).c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::string left =
+        R"(\\?\DISPLAY#PEL0001#5-1a2b3c-0-UID1#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7})";
+    const std::string right =
+        R"(\\?\DISPLAY#PEL0002#5-1a2b3c-0-UID2#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7})";
+    WriteFileBytes(SettingsFile(),
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><Window>"
+                   "<Initial0>0</Initial0><Left0>seven</Left0></Window><WindowMonitors>"
+                   "<Slot0><Interface>" +
+                       left +
+                       "</Interface><Left>0</Left><Top>0</Top><Width>1920</Width>"
+                       "<Height>1080</Height></Slot0><Slot3><Interface>" +
+                       right +
+                       "</Interface><Left>1920</Left><Top>0</Top><Width>1280</Width>"
+                       "<Height>1024</Height></Slot3></WindowMonitors></root>\n");
+
+    pelnora_ = std::make_unique<Pelnora>(Pelnora::Start());
+    const ErrorBox box = WaitForErrorBox(Pid());
+    ASSERT_NE(box.window, nullptr) << "no error box at the start";
+    EXPECT_EQ(box.caption, L"pelnora");
+    EXPECT_NE(box.message.find(L"'seven'"), std::wstring::npos) << box.message;
+    ASSERT_TRUE(DismissErrorBox(box.window));
+    // The rest of the file was readable: pelnora watches.
+    ASSERT_TRUE(WaitUntilWatching());
+
+    // The log-off's save writes the editor's table.
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  10000, &answer),
+              0);
+    const std::string saved = ReadFileBytes(SettingsFile()).value_or("");
+    EXPECT_EQ(saved.find("seven"), std::string::npos) << "the unreadable value stays unread";
+    for (const std::string& name : {left, right}) {
+        EXPECT_NE(saved.find(name), std::string::npos) << name << " lost in:\n" << saved;
+    }
+    EXPECT_NE(saved.find("<Slot3>"), std::string::npos) << saved;
+    ExitThroughTheMenu();
+}
+
 }  // namespace
 }  // namespace pelnora::e2e
