@@ -123,6 +123,13 @@ public:
     // handle that names no window.
     virtual bool IsTopLevel(WindowHandle h) = 0;
     virtual WindowHandle Owner(WindowHandle h) = 0;
+    // FindWindowExW(parent, nullptr, className, nullptr): the first direct
+    // child of parent (in Z order) of that class, whatever process made it;
+    // the class is matched without regard to case ("FindWindowExW function"
+    // on Microsoft Learn: it searches only direct child windows, and is not
+    // case-sensitive). 0 when there is none. It reads the system's window
+    // list and sends no message (no title is compared).
+    virtual WindowHandle FindChild(WindowHandle parent, const std::wstring& className) = 0;
     // GetWindowRect; false when the call fails.
     virtual bool WindowRect(WindowHandle h, Rect& out) = 0;
 

@@ -50,6 +50,10 @@ public:
     WindowHandle Parent(WindowHandle h) override;
     bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
+    // Not kept: asked once per decision, for a store app's frame only.
+    WindowHandle FindChild(WindowHandle parent, const std::wstring& className) override {
+        return inner_.FindChild(parent, className);
+    }
     bool WindowRect(WindowHandle h, Rect& out) override;
     void ShowWindowAsync(WindowHandle h, int command) override;
     void MoveWindowAsync(WindowHandle h, int left, int top, int width, int height) override;

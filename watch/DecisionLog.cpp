@@ -61,6 +61,10 @@ const char* LateCauseText(LateCause cause) {
             return " when looked at again";
         case LateCause::Uncloaked:
             return " when uncloaked";
+        case LateCause::AppCame:
+            return " when its app came";
+        case LateCause::NoApp:
+            return " when its app did not come";
     }
     return "";
 }

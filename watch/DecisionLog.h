@@ -37,7 +37,8 @@ std::string FormatOutcome(Outcome outcome, int number);
 Outcome OutcomeOf(const rules::RuleAnswer& answer);
 
 // What made pelnora decide a window that was hidden or untitled at its
-// create events (the rules' LateWindows); the log adds it to the outcome.
+// create events (the rules' LateWindows), or a store app's frame that
+// waited for its app; the log adds it to the outcome.
 enum class LateCause {
     None,       // a create event, as usual
     Shown,      // " when shown": EVENT_OBJECT_SHOW of the window itself
@@ -45,6 +46,9 @@ enum class LateCause {
     Focused,    // " when focused": focus given to it or to a window inside it
     Looked,     // " when looked at again": the 500 ms timer
     Uncloaked,  // " when uncloaked": EVENT_OBJECT_UNCLOAKED of the window itself
+    // A store app's frame that waited for its app (AppFrames.h):
+    AppCame,  // " when its app came": its app's window is in it now
+    NoApp,    // " when its app did not come": its time is up
 };
 const char* LateCauseText(LateCause cause);
 

@@ -68,6 +68,7 @@ void Watcher::MaximizeByKey(LogRecord& decision) {
         rule.byDefault = false;
     }
     late_.Drop(h);
+    frames_.Drop(h);
     Act(h, rule, decision);
 }
 
@@ -76,6 +77,7 @@ void Watcher::LeaveAloneByKey(LogRecord& decision) {
     auto& desktop = platform_.desktop;
     const bool maximizedHere = handled_.HandlingOf(h) == Handling::Maximized;
     late_.Drop(h);
+    frames_.Drop(h);
     std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
     handled_.DropVanishedWhenGrown(desktop);
     handled_.Add(h, Handling::LeftAlone);
@@ -90,7 +92,8 @@ void Watcher::AddRuleByKey(LogRecord& decision) {
     const WindowHandle h = decision.window;
     Describe(decision);
     if (decision.exe.empty()) {
-        decision.exe = rules::ExecutableFileName(elevation_.ProgramPath(h));
+        // A store app's frame: its app's program, so that the rule names the app.
+        decision.exe = rules::ExecutableFileName(ProgramOf(h, decision.className));
     }
     // The program where it can be read: all its windows, whatever their
     // class. Else the class, the one name left that stays the same.

@@ -36,6 +36,7 @@ enum class Outcome {
     Parked,
     TooManyWaiting,
     Waits,
+    WaitsForApp,
     MaximizedAgain,
     Cloaked,
     OwnWindow,
@@ -104,6 +105,9 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::TooManyWaiting, "left alone: too many windows waiting", false, false},
     // Its rule's Delay: decided once it has stayed ready this long.
     {Outcome::Waits, "waits", true, true, " ms"},
+    // A store app's frame whose app's window is not in it yet, while a rule
+    // asks for the program: the frame's own is not the one to name.
+    {Outcome::WaitsForApp, "waits for its app", false, false},
     // Its rule's Reapply.
     {Outcome::MaximizedAgain, "maximized again: its program restored it", false, true},
     // WS_VISIBLE, yet kept off the screen by the compositor.

@@ -51,6 +51,7 @@ void Watcher::Tick() noexcept {
         RefreshRules();
         Tell(log_.Flush());
         LateWindowsTick();
+        AppFramesTick();
         AlwaysModeTick();
         ReapplyTick();
         MovedWindowsTick();
@@ -98,6 +99,7 @@ void Watcher::WindowDestroyed(WindowHandle m) {
     log_.Forget(m);
     handled_.Remove(m);
     late_.Drop(m);
+    frames_.Drop(m);
 }
 
 void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_t> afterDelayMs) {
@@ -120,8 +122,29 @@ void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_
         }
         return Log(decision, failed->failure, subject.number);
     }
+    AppLookup app = AppLookup::NotAFrame;
     const rules::RuleAnswer rule =
-        book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
+        book_.Rules().Active() ? AskRules(h, decision, &app) : rules::RuleAnswer{};
+    // A store app's frame without its app, while a rule asks for the
+    // program: it waits for the app's window, at most WaitingFrames'
+    // time, unless its delay (which came after such a wait) is over.
+    if (app == AppLookup::Missing && !afterDelayMs) {
+        switch (frames_.Ask(h, ticks_)) {
+            case FrameWait::Waits:
+                late_.Drop(h);
+                // Not the frame's own program: that of its app is to come.
+                decision.exe.clear();
+                return Log(decision, Outcome::WaitsForApp);
+            case FrameWait::TimeUp:
+                decision.late = LateCause::NoApp;
+                break;
+            case FrameWait::Over:
+                break;
+        }
+    } else if (frames_.Waiting(h)) {
+        frames_.Drop(h);
+        if (app == AppLookup::Found) decision.late = LateCause::AppCame;
+    }
     // Its rule asks for a delay: decided again, from the first check, once
     // it has stayed ready that long.
     if (const int delay = rule.options.delayMs.value_or(0); delay > 0 && !afterDelayMs) {
@@ -189,6 +212,28 @@ void Watcher::LateWindowsTick() {
             continue;
         }
         Decide(h, LateCause::Looked);
+    }
+}
+
+void Watcher::AppFramesTick() {
+    if (!frames_.Any()) return;
+    // Stopped meanwhile: nothing waits any more.
+    if (switches_.stop) {
+        frames_.Clear();
+        return;
+    }
+    for (const WaitingFrames::Look& look : frames_.NextToLook(ticks_)) {
+        const platform::MemoDesktop::Scope decide(memo_);
+        const WindowHandle h = look.frame;
+        if (!platform_.desktop.IsWindow(h)) {
+            frames_.Drop(h);
+            continue;
+        }
+        // Its app came without a create event in the frame (put into it
+        // from outside, as SetParent does), or its time is up.
+        if (!look.timeUp && platform_.desktop.FindChild(h, kAppWindowClass) == 0) continue;
+        Decide(h, LateCause::None);
+        frames_.EndWait(h);
     }
 }
 
@@ -300,6 +345,7 @@ void Watcher::Restart() {
     delayed_.Clear();
     reapplied_.Clear();
     handled_.Clear();
+    frames_.Clear();
     log_.ForgetAll();
     DropSlotPending();
 }
@@ -312,13 +358,25 @@ void Watcher::Describe(LogRecord& record) {
     record.className = wintools::CleanWindowString(platform_.desktop.ClassName(record.window));
 }
 
-rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record) {
+rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record, AppLookup* app) {
     Describe(record);
-    rules::LazyExecutableName exe([&] { return elevation_.ProgramPath(h); });
+    rules::LazyExecutableName exe([&] { return ProgramOf(h, record.className, app); });
     const rules::RuleAnswer answer =
         rules::DecideByRules(book_.Rules(), record.title, record.className, exe);
     if (exe.LookedUp()) record.exe = exe.Get();
     return answer;
+}
+
+std::wstring Watcher::ProgramOf(WindowHandle h, std::wstring_view className, AppLookup* app) {
+    // The class is one read already: no other window costs a question more.
+    if (IsAppFrame(className)) {
+        if (const WindowHandle appWindow = platform_.desktop.FindChild(h, kAppWindowClass)) {
+            if (app != nullptr) *app = AppLookup::Found;
+            return elevation_.ProgramPath(appWindow);
+        }
+        if (app != nullptr) *app = AppLookup::Missing;
+    }
+    return elevation_.ProgramPath(h);
 }
 
 bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& decision) {
@@ -377,7 +435,7 @@ void Watcher::Log(LogRecord& decision, Outcome outcome, int number) {
     // Texts not read on the way (no rule asked for them): read them now.
     Describe(decision);
     if (decision.exe.empty() && RowOf(outcome).namesProgram) {
-        decision.exe = rules::ExecutableFileName(elevation_.ProgramPath(decision.window));
+        decision.exe = rules::ExecutableFileName(ProgramOf(decision.window, decision.className));
     }
     decision.outcome = outcome;
     decision.number = number;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AppendFile.h"
@@ -21,6 +22,7 @@
 #include "rules/Rules.h"
 #include "settings/SettingsFile.h"
 #include "slots/SlotTable.h"
+#include "watch/AppFrames.h"
 #include "watch/DecisionLog.h"
 #include "watch/HandledSet.h"
 #include "watch/DelayedWindows.h"
@@ -63,8 +65,9 @@ public:
     // decided again.
     void WindowChanged(std::uint32_t event, platform::WindowHandle m, bool itself);
     // The 500 ms tick, its duties in order: the rules read again when the
-    // file has changed, the log's lines written, the waiting windows looked
-    // at, the always mode. Their errors are told; none leaves.
+    // file has changed, the log's lines written, the waiting windows and
+    // the frames that wait for their app looked at, the always mode. Their
+    // errors are told; none leaves.
     void Tick() noexcept;
     // The 50 ms timer, while a move or a delay waits: the windows whose
     // delay is over are decided, and the waiting moves of the windows that
@@ -90,6 +93,8 @@ public:
     bool Logging() const { return log_.Enabled(); }
     // The windows that wait to be decided again (the rules' LateWindows).
     const LateWindows& Late() const { return late_; }
+    // The store apps' frames that wait for their app's window.
+    const WaitingFrames& Frames() const { return frames_; }
     // The windows that wait for their rule's Delay, and those within their
     // rule's Reapply period.
     const DelayedWindows& Delayed() const { return delayed_; }
@@ -127,6 +132,9 @@ private:
     // tells the keys refused.
     void HoldKeys();
     void LateWindowsTick();
+    // The frames that wait for their app: decided once it is there, or
+    // their time is up.
+    void AppFramesTick();
     void AlwaysModeTick();
     // The windows within their rule's Reapply period.
     void ReapplyTick();
@@ -152,7 +160,16 @@ private:
                 std::optional<std::uint64_t> afterDelayMs = std::nullopt);
     // The rules' answer for a window that passed the checks; reads the
     // title, class and, where a rule needs it, the program into `record`.
-    rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record);
+    // *app (when given) says what the program's look-up found of a store
+    // app's frame's app.
+    rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record,
+                               AppLookup* app = nullptr);
+    // The whole path of the program of window h, as the rules, the log and
+    // the AddRule key name it: for a store app's frame (className is h's
+    // class, read already), that of the app's window in it; else, and while
+    // the frame holds none, h's own. *app (when given) says which.
+    std::wstring ProgramOf(platform::WindowHandle h, std::wstring_view className,
+                           AppLookup* app = nullptr);
     // Fills the record's title and class unless they were read on the way.
     void Describe(LogRecord& record);
     // What happens to a window that passed the checks, by the rules' answer;
@@ -190,6 +207,7 @@ private:
     DecisionLog log_;
     HandledSet handled_;
     LateWindows late_;
+    WaitingFrames frames_;
     DelayedWindows delayed_;
     ReappliedWindows reapplied_;
     MovedWindows moved_;

@@ -1,6 +1,7 @@
 #include "platform/fake/FakeDesktop.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <limits>
 #include <stdexcept>
 
@@ -234,6 +235,22 @@ bool FakeDesktop::IsTopLevel(WindowHandle h) {
 WindowHandle FakeDesktop::Owner(WindowHandle h) {
     const Entry* e = Asked(&DesktopCounts::owner, h);
     return e ? e->window.owner : 0;
+}
+
+WindowHandle FakeDesktop::FindChild(WindowHandle parent, const std::wstring& className) {
+    Asked(&DesktopCounts::findChild, parent);
+    const auto folded = [](const std::wstring& text) {
+        std::wstring out = text;
+        for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+        return out;
+    };
+    const std::wstring wanted = folded(className);
+    for (const auto& [handle, e] : windows_) {
+        const FakeWindow& w = e.window;
+        const WindowHandle above = (w.style & kWsChild) != 0 ? w.parent : w.container;
+        if (parent != 0 && above == parent && folded(w.className) == wanted) return handle;
+    }
+    return 0;
 }
 
 bool FakeDesktop::WindowRect(WindowHandle h, Rect& out) {

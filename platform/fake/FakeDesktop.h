@@ -136,12 +136,14 @@ struct DesktopCounts {
     int monitorFromPoint = 0;
     int monitorFromWindow = 0;
     int isCloaked = 0;
+    // FindChild, counted for the parent searched.
+    int findChild = 0;
 
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
-        return {windowText, windowTextLength, className,  isWindow, isVisible,
-                isEnabled,  isIconic,         isZoomed,   style,    parent,
-                owner,      isTopLevel,       windowRect, isCloaked};
+        return {windowText, windowTextLength, className,  isWindow,  isVisible,
+                isEnabled,  isIconic,         isZoomed,   style,     parent,
+                owner,      isTopLevel,       windowRect, isCloaked, findChild};
     }
 };
 
@@ -217,6 +219,12 @@ public:
     WindowHandle Parent(WindowHandle h) override;
     bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
+    // The direct children of parent are the windows whose GetParent is
+    // parent and that have WS_CHILD, and those put into it without WS_CHILD
+    // (container): what GetAncestor(GA_PARENT) names, whatever process
+    // made them. The class is compared without regard to case; among
+    // several, the one with the lowest handle (the fake keeps no Z order).
+    WindowHandle FindChild(WindowHandle parent, const std::wstring& className) override;
     bool WindowRect(WindowHandle h, Rect& out) override;
     // Handled at once by a program that answers, queued for one that does
     // not.

@@ -30,6 +30,8 @@
 // | GetWindowThreadProcessId,  |       |                                                            |
 // | MonitorFromWindow,         |       |                                                            |
 // | GetForegroundWindow        |       |                                                            |
+// | FindWindowExW (a class,    | no    | reads the window list; only a title given to it would be   |
+// | no title)                  |       | read with GetWindowText, and none is given                 |
 // | IsHungAppWindow            | no    | asks the system how long since the thread read messages    |
 // | DwmGetWindowAttribute      | no    | DWMWA_CLOAKED: read from the compositor, no message        |
 // | ShowWindow                 | yes   | cross-thread it waits until the target has handled it      |
@@ -142,6 +144,10 @@ bool Win32Desktop::IsTopLevel(WindowHandle h) {
 }
 WindowHandle Win32Desktop::Owner(WindowHandle h) {
     return FromHwnd(::GetWindow(ToHwnd(h), GW_OWNER));
+}
+
+WindowHandle Win32Desktop::FindChild(WindowHandle parent, const std::wstring& className) {
+    return FromHwnd(::FindWindowExW(ToHwnd(parent), nullptr, className.c_str(), nullptr));
 }
 
 bool Win32Desktop::WindowRect(WindowHandle h, platform::Rect& out) {

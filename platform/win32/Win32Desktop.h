@@ -22,6 +22,8 @@ public:
     platform::WindowHandle Parent(platform::WindowHandle h) override;
     bool IsTopLevel(platform::WindowHandle h) override;
     platform::WindowHandle Owner(platform::WindowHandle h) override;
+    platform::WindowHandle FindChild(platform::WindowHandle parent,
+                                     const std::wstring& className) override;
     bool WindowRect(platform::WindowHandle h, platform::Rect& out) override;
     void ShowWindowAsync(platform::WindowHandle h, int command) override;
     void MoveWindowAsync(platform::WindowHandle h, int left, int top, int width,

@@ -68,6 +68,9 @@ public:
     WindowHandle Parent(WindowHandle h) override { return Step(), real_.Parent(h); }
     bool IsTopLevel(WindowHandle h) override { return Step(), real_.IsTopLevel(h); }
     WindowHandle Owner(WindowHandle h) override { return Step(), real_.Owner(h); }
+    WindowHandle FindChild(WindowHandle parent, const std::wstring& className) override {
+        return Step(), real_.FindChild(parent, className);
+    }
     bool WindowRect(WindowHandle h, Rect& out) override { return Step(), real_.WindowRect(h, out); }
     void ShowWindowAsync(WindowHandle h, int command) override {
         Step(), real_.ShowWindowAsync(h, command);

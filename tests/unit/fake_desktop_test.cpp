@@ -72,6 +72,69 @@ TEST(FakeDesktop, StyleCarriesTheStateFlagsAndChildrenHideWithTheirParent) {
     EXPECT_TRUE(d.IsVisible(child));
 }
 
+// Microsoft Learn, "FindWindowExW function (winuser.h)": with a parent and
+// no child to start after, the search begins with the parent's first child;
+// it searches only direct child windows, not other descendants; it does not
+// perform a case-sensitive search; with no title given every title matches.
+// "GetAncestor" (GA_PARENT) names a window put into another with SetParent
+// as its parent, though it lacks WS_CHILD; "GetWindowThreadProcessId": the
+// child belongs to the process that made it. So a store app's window
+// (another process's) is found in its frame.
+TEST(FakeDesktop, FindChildFindsADirectChildOfTheClassWhateverItsCaseAndProcess) {
+    FakeDesktop d;
+    const auto frame = d.AddWindow({.className = L"ApplicationFrameWindow", .processId = 1});
+    const auto titleBar = d.AddWindow({.parent = frame,
+                                       .style = kWsChild,
+                                       .title = L"",
+                                       .className = L"ApplicationFrameTitleBarWindow",
+                                       .processId = 1});
+    const auto inTitleBar = d.AddWindow({.parent = titleBar,
+                                         .style = kWsChild,
+                                         .className = L"Windows.UI.Core.CoreWindow",
+                                         .processId = 2});
+    const auto other = d.AddWindow({.className = L"ApplicationFrameWindow"});
+    d.AddWindow({.parent = other,
+                 .owner = other,
+                 .style = kWsPopup,
+                 .className = L"Windows.UI.Core.CoreWindow"});
+    struct Row {
+        const char* name;
+        WindowHandle parent;
+        const wchar_t* className;
+        WindowHandle found;
+    };
+    const Row before[] = {
+        // The title bar is a child of another class; the window in it is a
+        // grandchild.
+        {"only direct children of the class", frame, L"Windows.UI.Core.CoreWindow", 0},
+        {"an owned pop-up is no child", other, L"Windows.UI.Core.CoreWindow", 0},
+        {"the child of the class", frame, L"ApplicationFrameTitleBarWindow", titleBar},
+        {"in the child", titleBar, L"Windows.UI.Core.CoreWindow", inTitleBar},
+        {"no window", 0, L"Windows.UI.Core.CoreWindow", 0},
+    };
+    for (const Row& row : before) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(d.FindChild(row.parent, row.className), row.found);
+    }
+    // Made by another process, later, with WS_CHILD; and one put in with
+    // SetParent, without WS_CHILD.
+    const auto app = d.AddWindow({.parent = frame,
+                                  .style = kWsChild,
+                                  .className = L"Windows.UI.Core.CoreWindow",
+                                  .processId = 2});
+    const auto putIn = d.AddWindow({.container = other,
+                                    .style = kWsPopup,
+                                    .className = L"Windows.UI.Core.CoreWindow",
+                                    .processId = 3});
+    EXPECT_EQ(d.FindChild(frame, L"Windows.UI.Core.CoreWindow"), app);
+    EXPECT_EQ(d.FindChild(frame, L"windows.ui.core.corewindow"), app);
+    EXPECT_EQ(d.FindChild(frame, L"Windows.UI.Core"), WindowHandle{0});
+    EXPECT_EQ(d.FindChild(other, L"WINDOWS.UI.CORE.COREWINDOW"), putIn);
+    EXPECT_EQ(d.CountsOf(frame).findChild, 5);
+    d.DestroyWindow(app);
+    EXPECT_EQ(d.FindChild(frame, L"Windows.UI.Core.CoreWindow"), WindowHandle{0});
+}
+
 TEST(FakeDesktop, ShowAndMoveChangeTheWindowAsOnARealDesktop) {
     FakeDesktop d;
     d.AddMonitor({0, 0, 1280, 800}, {0, 0, 1280, 780});

@@ -580,6 +580,45 @@ TEST_F(HotkeyActionsTest, AddRuleOnAFileThatCannotBeSavedSaysSoAndLeavesTheWindo
                               "restarts"}));
 }
 
+// A store app's frame belongs to ApplicationFrameHost.exe, the app's window
+// in it to the app (app_frames_test.cpp names the documentation): the rule
+// names the app, so that the app's next frame is left alone and other store
+// apps are not.
+TEST_F(HotkeyActionsTest, AddRuleOnAStoreAppsFrameNamesTheApp) {
+    constexpr std::uint32_t kHostPid = 30;
+    f.system.AddProcess(kHostPid,
+                        L"\\Device\\HarddiskVolume1\\Windows\\System32\\ApplicationFrameHost.exe");
+    WriteFile("");
+    Start();
+    const auto frame = [&] {
+        const WindowHandle h = f.desktop.AddWindow(
+            {.title = L"Player", .className = L"ApplicationFrameWindow", .processId = kHostPid});
+        f.desktop.AddWindow({.parent = h,
+                             .style = platform::kWsChild | platform::kWsVisible,
+                             .className = L"Windows.UI.Core.CoreWindow",
+                             .processId = kPlayerPid});
+        return h;
+    };
+    const WindowHandle h = frame();
+    f.desktop.SetForeground(h);
+    Press(KeyAction::AddRule);
+    EXPECT_NE(settings::testing::ReadBytes(File()).find("<Exe>player.exe</Exe>"),
+              std::string::npos);
+    EXPECT_EQ(KeyLines().front(), "key AddRule (Ctrl+Alt+R): added as rule 1");
+    const WindowHandle next = frame();
+    f.desktop.Fire(kEventObjectCreate, next);
+    EXPECT_FALSE(f.desktop.IsZoomed(next));
+    // Another store app's frame is maximized.
+    const WindowHandle other = f.desktop.AddWindow(
+        {.title = L"Other", .className = L"ApplicationFrameWindow", .processId = kHostPid});
+    f.desktop.AddWindow({.parent = other,
+                         .style = platform::kWsChild | platform::kWsVisible,
+                         .className = L"Windows.UI.Core.CoreWindow",
+                         .processId = 31});
+    f.desktop.Fire(kEventObjectCreate, other);
+    EXPECT_TRUE(f.desktop.IsZoomed(other));
+}
+
 TEST_F(HotkeyActionsTest, AddRuleWritesNothingForTheDesktopOrPelnorasOwnWindows) {
     WriteFile("");
     Start();

@@ -140,6 +140,7 @@ std::wstring ToCommandLine(const TestWinOptions& o) {
         if (!w.ownerMaximizeBox) line += L" --owner-no-maximize-box";
         if (w.ownerHidden) line += L" --owner-hidden";
     }
+    if (w.parentWindow) line += L" --parent=" + std::to_wstring(w.parentWindow);
     if (!o.reportFile.empty()) line += L" --report-file=" + Quote(o.reportFile);
     if (o.printReport) line += L" --print-report";
     if (o.hangForMs) {
@@ -202,7 +203,14 @@ std::optional<TestWinOptions> ParseCommandLine(int argc, wchar_t** argv, std::ws
             w.ownerMaximizeBox = false;
         else if (key == L"--owner-hidden")
             w.ownerHidden = true;
-        else if (key == L"--report-file")
+        else if (key == L"--parent") {
+            unsigned long long parent = 0;
+            int used = 0;
+            const std::wstring copy(value);
+            ok = swscanf(copy.c_str(), L"%llu%n", &parent, &used) == 1 &&
+                 used == static_cast<int>(copy.size()) && parent != 0;
+            w.parentWindow = static_cast<std::uintptr_t>(parent);
+        } else if (key == L"--report-file")
             o.reportFile = value;
         else if (key == L"--print-report")
             o.printReport = true;
@@ -236,6 +244,16 @@ TestWindows CreateTestWindows(const WindowSpec& spec, bool quit) {
         if (spec.ownerMaximizeBox) ownerStyle |= WS_MAXIMIZEBOX | WS_THICKFRAME;
         made.owner = Create(0, spec.ownerClass, spec.title, ownerStyle, spec.ownerBox, nullptr);
         if (!spec.ownerHidden) ShowWindow(made.owner, SW_SHOWNORMAL);
+    }
+
+    if (spec.parentWindow != 0) {
+        // Another process's window as the parent: no WM_PARENTNOTIFY waits
+        // on it.
+        const Box box = spec.box.value_or(Box{0, 0, 200, 100});
+        made.window = Create(WS_EX_NOPARENTNOTIFY, spec.className, spec.title,
+                             WS_CHILD | WS_VISIBLE, box, reinterpret_cast<HWND>(spec.parentWindow));
+        SetPropW(made.window, L"PelnoraTestMain", reinterpret_cast<HANDLE>(1));
+        return made;
     }
 
     DWORD style = spec.caption

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,10 @@ struct WindowSpec {
     Box ownerBox{100, 100, 400, 300};
     bool ownerMaximizeBox = true;
     bool ownerHidden = false;
+    // Made as a visible child (WS_CHILD) of this window of another process,
+    // at the box in its client area, with no control and nothing shown: a
+    // store app's window put into its frame. 0: a top-level window.
+    std::uintptr_t parentWindow = 0;
 
     // Chainable setters: WindowSpec().Title(L"x").At(0, 0, 400, 300).Maximized()
     WindowSpec& Title(std::wstring text) {
@@ -123,6 +128,10 @@ struct WindowSpec {
     }
     WindowSpec& OwnerHidden() {
         ownerHidden = true;
+        return *this;
+    }
+    WindowSpec& ChildOf(HWND parent) {
+        parentWindow = reinterpret_cast<std::uintptr_t>(parent);
         return *this;
     }
 };

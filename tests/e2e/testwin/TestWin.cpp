@@ -4,7 +4,7 @@
 //               [--tool] [--disabled] [--hidden|--minimized|--maximized] [--show-delay=MS]
 //               [--no-child] [--controls-first] [--title-delay=MS] [--hide-after-show=MS]
 //               [--restore-after-maximize=MS] [--owner-class=C [--owner-rect=X,Y,W,H]
-//               [--owner-no-maximize-box] [--owner-hidden]]
+//               [--owner-no-maximize-box] [--owner-hidden]] [--parent=HWND]
 //               [--report-file=PATH] [--print-report] [--timeout=SECONDS]
 //               [--hang-after=MS --hang-for=MS]
 // Reports "hwnd=N owner=N pid=N" once the window is ready, runs until the
