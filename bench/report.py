@@ -381,7 +381,7 @@ def size_rows(t, results):
     p, b = first(sizes, "pelnora_bytes"), first(sizes, "tray_bytes")
     kb = p / 1024 if p else None
     t.target("exe_size", "executable KB (Release: static, stripped)", kb, None, b / 1024 if b else None,
-             round(kb) if kb else None, "KB", "<=", 1000, digits=0)
+             round(kb) if kb else None, "KB", "<=", 900, digits=0)
 
 
 def always_rows(t, results):
