@@ -25,6 +25,7 @@
 #include "watch/HandledSet.h"
 #include "watch/DelayedWindows.h"
 #include "watch/KeyRegistration.h"
+#include "watch/KeptWindow.h"
 #include "watch/LateWindows.h"
 #include "watch/ReappliedWindows.h"
 #include "watch/Switches.h"
@@ -125,6 +126,9 @@ private:
     void HoldKeys();
     void LateWindowsTick();
     void AlwaysModeTick();
+    // Whether the window in front stands where the last tick moved it and
+    // nothing that move depended on has changed (AlwaysMode.cpp).
+    bool StillAtSlot(platform::WindowHandle h);
     // The windows within their rule's Reapply period.
     void ReapplyTick();
     void MaximizeAgain(const ReappliedWindow& entry);
@@ -141,8 +145,10 @@ private:
     void Decide(platform::WindowHandle h, LateCause cause,
                 std::optional<std::uint64_t> afterDelayMs = std::nullopt);
     // The rules' answer for a window that passed the checks; reads the
-    // title, class and, where a rule needs it, the program into `record`.
-    rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record);
+    // title, class and, where a rule needs it, the program into `record`,
+    // unless the record holds its class already and the program is known.
+    rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record,
+                               const std::optional<std::wstring>& knownProgram = std::nullopt);
     // Fills the record's title and class unless they were read on the way.
     void Describe(LogRecord& record);
     // What happens to a window that passed the checks, by the rules' answer;
@@ -155,8 +161,14 @@ private:
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);
-    // Posts the move of h to the slot of its monitor (and logs it).
-    void MoveToSlot(platform::WindowHandle h);
+    // Where a slot move was posted to.
+    struct SlotMove {
+        int monitor;  // the index of the window's monitor in the screen's list
+        platform::Bounds slot;
+    };
+    // Posts the move of h to the slot of its monitor (and logs it); nothing
+    // when that monitor has no slot.
+    std::optional<SlotMove> MoveToSlot(platform::WindowHandle h);
     void WaitForSlot(platform::WindowHandle h);
     // Tells once per program and session that it runs with higher rights.
     void TellMayBeRefused(platform::WindowHandle h, const std::wstring& program);
@@ -189,6 +201,8 @@ private:
     // The 500 ms timer's ticks so far: the clock of the waiting windows.
     std::uint64_t ticks_ = 0;
     std::vector<SlotPending> slotPending_;
+    // The always mode's window in front, from one tick to the next.
+    KeptWindow kept_;
     KeyRegistration keys_;
     // The rules' read and keys the keys were last held for.
     int keysLoads_ = -1;

@@ -350,7 +350,10 @@ TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEvery
     const WindowHandle h = AddAppWindow({.maximized = true});
     f.desktop.SetForeground(h);
 
+    // Once at its slot it needs no move, until the user moves it.
     watcher.Tick();
+    watcher.Tick();
+    f.desktop.MoveWindow(h, -4, -4, 1928, 1048);
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
@@ -537,10 +540,14 @@ TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstandi
     f.desktop.Window(h)->hung = true;
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls().size(), 1u);
-    // Answering again: it handles the move, and every tick moves again.
+    // Answering again: it handles the move. The next tick, which found the
+    // move still waiting last time, moves it once more; then it stays there
+    // until the user moves it, and is moved back at the next tick.
     f.desktop.SetAnswering(h, true);
     f.desktop.ClearCalls();
     watcher.Tick();
+    watcher.Tick();
+    f.desktop.MoveWindow(h, 0, 0, 700, 500);
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
