@@ -192,6 +192,32 @@ TEST_F(WatcherTest, DestroyLooksUpTheHandleItselfNeverItsTopLevelWindow) {
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(top, kSwShowMaximized)}));
 }
 
+// Bursts of windows that all go at the end of each, with no destroy event:
+// the list reaches its largest size in the first two bursts, so the memory
+// it takes stops growing there.
+TEST_F(WatcherTest, TheListReachesItsLargestSizeInTheFirstBurstsOfWindows) {
+    for (const int burst : {100, 150, 200}) {
+        SCOPED_TRACE(burst);
+        watcher.Restart();
+        std::size_t firstTwo = 0;
+        for (int round = 1; round <= 12; ++round) {
+            std::vector<WindowHandle> open;
+            std::size_t largest = 0;
+            for (int i = 0; i < burst; ++i) {
+                open.push_back(AddAppWindow());
+                f.desktop.Fire(kEventObjectCreate, open.back());
+                largest = std::max(largest, watcher.Handled().Count());
+            }
+            for (const WindowHandle h : open) f.desktop.DestroyWindow(h);
+            if (round <= 2) {
+                firstTwo = std::max(firstTwo, largest);
+            } else {
+                EXPECT_LE(largest, firstTwo) << "round " << round;
+            }
+        }
+    }
+}
+
 TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
     // No destroy event arrives, as under Wine; three windows stay open.
     std::vector<WindowHandle> kept;
