@@ -39,7 +39,7 @@ void Watcher::AlwaysModeTick() {
         if (failed->failure == Outcome::Vanished) kept_.Clear();
         return;
     }
-    // The exclusion check has just read the class (and kept it in the memo).
+    // Asked once while the window stays in front.
     if (!kept_.identity) {
         kept_.identity = KeptWindow::Identity{wintools::CleanWindowString(desktop.ClassName(h))};
     }

@@ -195,6 +195,11 @@ int ExclusionRowOfWindow(Platform& p, WindowHandle h, const std::wstring* knownC
     // window that is hidden or untitled, and these match no row.
     if (!p.desktop.IsVisible(h) || p.desktop.WindowTextLength(h) <= 0) return 0;
     const std::wstring title = CleanWindowString(p.desktop.WindowText(h));
+    // Every row names a title, and the title has been read on the way (the
+    // class costs two server requests under Wine).
+    if (std::ranges::none_of(kExclusions,
+                             [&](const ExclusionRow& row) { return title == row.title; }))
+        return 0;
     const std::wstring className =
         knownClass != nullptr ? *knownClass : CleanWindowString(p.desktop.ClassName(h));
     const std::wstring path =
