@@ -65,12 +65,20 @@ def requests(trace, names):
     thread_re = re.compile(r"(?:clone3?\(|<\.\.\. clone3? resumed>).*=\s*(\d+)\s*$")
     write_re = re.compile(r"writev?\(\d+<([^>]*)>,\s*(.*)")
     forks, pids, found = [], set(), []
+    forking = set()  # pids whose fork strace shows as unfinished
     for raw in open(trace, errors="replace"):
         m = line_re.match(raw)
         if not m:
             continue
         pid, time, rest = int(m.group(1)), float(m.group(2)), m.group(3)
-        if fork := fork_re.match(rest):
+        if rest.startswith("clone(child_stack=NULL") and "SIGCHLD" in rest and "<unfinished" in rest:
+            forking.add(pid)
+            continue
+        fork = fork_re.match(rest)
+        if not fork and pid in forking and rest.startswith("<... clone resumed>"):
+            forking.discard(pid)
+            fork = re.match(r".*=\s*(\d+)\s*$", rest)
+        if fork:
             forks.append((pid, int(fork.group(1))))
             if len(forks) == 2 and forks[1][0] == forks[0][1]:
                 pids.add(forks[1][1])
