@@ -369,7 +369,7 @@ TEST_F(WatcherTest, ASlotOffItsMonitorsWorkAreaOrWithoutSizeCountsAsNotSet) {
     }
 }
 
-TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {
+TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindow) {
     switches.change = true;
     switches.always = true;
     SetSlot(0, {10, 20, 800, 600});
