@@ -31,6 +31,15 @@ std::wstring MemoDesktop::WindowText(WindowHandle h) {
     return Memo(h, &Known::text, [&] { return inner_.WindowText(h); });
 }
 
+std::wstring MemoDesktop::WholeWindowText(WindowHandle h) {
+    // A title read already that did not fill its buffer is the whole title.
+    if (const Known* known = Find(h);
+        known != nullptr && known->text && known->text->size() + 1 < kTextBufferChars) {
+        return *known->text;
+    }
+    return inner_.WholeWindowText(h);
+}
+
 int MemoDesktop::WindowTextLength(WindowHandle h) {
     // Only whether there is a title matters: a title read already answers.
     if (const Known* known = Find(h); known != nullptr && known->text) {

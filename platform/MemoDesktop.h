@@ -38,7 +38,7 @@ public:
     };
 
     std::wstring WindowText(WindowHandle h) override;
-    std::wstring WholeWindowText(WindowHandle h) override { return inner_.WholeWindowText(h); }
+    std::wstring WholeWindowText(WindowHandle h) override;
     int WindowTextLength(WindowHandle h) override;
     std::wstring ClassName(WindowHandle h) override;
     bool IsWindow(WindowHandle h) override;

@@ -34,6 +34,7 @@ const MonitorInfo* Screen::Find(MonitorId id) {
     }
     // Not in the list: a monitor attached since the last enumeration.
     monitors_ = desktop_.EnumMonitors();
+    ++version_;
     for (const auto& m : monitors_) {
         if (m.id == id) return &m;
     }

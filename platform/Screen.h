@@ -3,6 +3,7 @@
 // a lookup yields a monitor that is not in it (one attached meanwhile).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Desktop.h"
@@ -24,7 +25,13 @@ public:
     // system's answer is not in the list even after a fresh enumeration.
     const MonitorInfo* MonitorFromWindow(WindowHandle h);
     // Drops the cached list so the next use enumerates afresh.
-    void Invalidate() { loaded_ = false; }
+    void Invalidate() {
+        loaded_ = false;
+        ++version_;
+    }
+    // Changes whenever the list may have changed (dropped or read afresh):
+    // an answer worked out from the list holds while this stays the same.
+    std::uint64_t Version() const { return version_; }
 
 private:
     void EnsureLoaded();
@@ -33,6 +40,7 @@ private:
     Desktop& desktop_;
     std::vector<MonitorInfo> monitors_;
     bool loaded_ = false;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace pelnora::platform

@@ -381,6 +381,10 @@ RuleAnswer DecideByRules(const RuleSet& rules, std::wstring_view title, std::wst
     return RuleAnswer{.options = rules.defaults};
 }
 
+bool RuleSet::ReadsTitles() const {
+    return std::ranges::any_of(rules, [](const Rule& rule) { return rule.title.has_value(); });
+}
+
 RuleBook::RuleBook(const settings::SettingsFile& file, Loader loader)
     : file_(file), loader_(std::move(loader)) {}
 
@@ -417,6 +421,7 @@ std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& s
     if (!stamp) {
         Took(stamp);
         rules_ = {};
+        ++version_;
         return std::nullopt;
     }
     try {
@@ -424,6 +429,7 @@ std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& s
         RuleSet rules = loader_(file_.Path());
         Took(stamp);
         rules_ = std::move(rules);
+        ++version_;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const ERuleError& error) {

@@ -104,6 +104,9 @@ struct RuleSet {
     HotkeySet hotkeys = {};
     // Whether anything can change what happens to a window.
     bool Active() const { return !rules.empty() || defaultAction.has_value() || defaults.Any(); }
+    // Whether a window's title can change its answer; its class and program
+    // cannot change while it lives.
+    bool ReadsTitles() const;
     friend bool operator==(const RuleSet&, const RuleSet&) = default;
 };
 
@@ -204,6 +207,9 @@ public:
     const RuleSet& Rules() const { return rules_; }
     // How many times the file has been read.
     int Loads() const { return loads_; }
+    // Changes whenever the rules in force are replaced (a read, or the file
+    // gone): an answer of the rules holds while this stays the same.
+    int Version() const { return version_; }
 
     // 2 s of the 500 ms tick.
     static constexpr int kMostUnsettledCalls = 4;
@@ -223,6 +229,7 @@ private:
     settings::SettingsFile::Stamp settlingStamp_;  // changed, not read yet
     int unsettledCalls_ = 0;                       // calls in a row that found it changed again
     int loads_ = 0;
+    int version_ = 0;
 };
 
 }  // namespace pelnora::rules

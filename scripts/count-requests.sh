@@ -6,7 +6,8 @@
 # programs under C:\Program Files\pelbench\): pelbench latency runs of 20 and
 # 140 windows under strace, twice, and an always-mode run of 10 s. Prints
 # the requests per maximized window ((140-run - 20-run) / 120, so start-up
-# drops out), the requests by code per window, and the always run's bursts
+# drops out), the requests by name per window (bench/wine_requests.py reads
+# the traces), and the always run's bursts
 # (requests 100 ms apart): an idle tick and an always-mode tick are bursts
 # of their own. Traces are kept in build/request-counts/<UTC time>/.
 set -euo pipefail
@@ -46,24 +47,26 @@ for exe in "${exes[@]}"; do
   trace "exe$i-always" always "$win\\pelnora.exe" TmainForm 10
   echo "== $exe"
   python3 - "$out" "$i" <<'PY'
-import subprocess, sys, collections
+import collections, subprocess, sys
 out, i = sys.argv[1], sys.argv[2]
+def run(name, mode):
+    return subprocess.run([sys.executable, "bench/wine_requests.py", f"{out}/{name}.trace", mode],
+                          capture_output=True, text=True, check=True).stdout.splitlines()
 def counts(name):
-    text = subprocess.run([sys.executable, "scripts/count_requests.py", f"{out}/{name}.trace"],
-                          capture_output=True, text=True).stdout
-    kv = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
-    return {k: int(v) for k, v in kv.items() if k != "program_pid"}
-per_code = collections.Counter()
+    lines = run(name, "total")
+    by_name = collections.Counter({l.split()[1]: int(l.split()[0]) for l in lines[1:] if l.strip()})
+    return int(lines[0]), by_name
+per_name = collections.Counter()
 for r in (1, 2):
-    small, large = counts(f"exe{i}-latency20-{r}"), counts(f"exe{i}-latency140-{r}")
-    print(f"round {r}: {(large['requests'] - small['requests']) / 120:.2f} requests per window "
-          f"(20 windows: {small['requests']}, 140: {large['requests']})")
-    for k in set(small) | set(large):
-        if k.startswith("code_"):
-            per_code[k] += (large.get(k, 0) - small.get(k, 0)) / 240
-print("per window by code (both rounds): " +
-      ", ".join(f"{k[5:]}: {v:.1f}" for k, v in sorted(per_code.items(), key=lambda kv: -kv[1]) if abs(v) >= 0.05))
+    (small, s_names), (large, l_names) = counts(f"exe{i}-latency20-{r}"), counts(f"exe{i}-latency140-{r}")
+    print(f"round {r}: {(large - small) / 120:.2f} requests per window (20 windows: {small}, 140: {large})")
+    for k in set(s_names) | set(l_names):
+        per_name[k] += (l_names[k] - s_names[k]) / 240
+print("per window by request (both rounds): " +
+      ", ".join(f"{k} {v:.1f}" for k, v in per_name.most_common() if abs(v) >= 0.05))
+sizes = collections.Counter(int(l.split()[1]) for l in run(f"exe{i}-always", "bursts") if l.strip())
+print("always run, bursts 100 ms apart (count x requests): " +
+      ", ".join(f"{n}x{s}" for s, n in sorted(sizes.items())))
 PY
-  (cd "$root" && python3 scripts/count_requests.py "$out/exe$i-always.trace" --bursts)
 done
 echo "traces: $out"

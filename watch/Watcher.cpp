@@ -93,6 +93,7 @@ void Watcher::Tell(const std::optional<std::string>& error) {
 }
 
 void Watcher::WindowDestroyed(WindowHandle m) {
+    kept_.Forget(m);
     delayed_.Drop(m);
     reapplied_.Drop(m);
     moved_.Drop(m);
@@ -347,6 +348,7 @@ void Watcher::Restart() {
     handled_.Clear();
     frames_.Clear();
     log_.ForgetAll();
+    kept_.Clear();
     DropSlotPending();
 }
 
@@ -358,9 +360,13 @@ void Watcher::Describe(LogRecord& record) {
     record.className = wintools::CleanWindowString(platform_.desktop.ClassName(record.window));
 }
 
-rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record, AppLookup* app) {
+rules::RuleAnswer Watcher::AskRules(WindowHandle h, LogRecord& record, AppLookup* app,
+                                    const std::optional<std::wstring>& knownProgram) {
     Describe(record);
-    rules::LazyExecutableName exe([&] { return ProgramOf(h, record.className, app); });
+    rules::LazyExecutableName exe =
+        knownProgram
+            ? rules::LazyExecutableName::Known(*knownProgram)
+            : rules::LazyExecutableName([&] { return ProgramOf(h, record.className, app); });
     const rules::RuleAnswer answer =
         rules::DecideByRules(book_.Rules(), record.title, record.className, exe);
     if (exe.LookedUp()) record.exe = exe.Get();
@@ -461,7 +467,7 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
                         L"起動するには、pelnora.exe /autostart elevated を実行してください。");
 }
 
-void Watcher::MoveToSlot(WindowHandle h) {
+std::optional<Watcher::SlotMove> Watcher::MoveToSlot(WindowHandle h) {
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     const slots::MonitorSlot slot = slots::SlotOfMonitor(slots_, platform_.screen, index);
     LogRecord decision;
@@ -470,13 +476,16 @@ void Watcher::MoveToSlot(WindowHandle h) {
     // slot is another monitor's keeps the maximized placement, and says so.
     if (slot.slot < 0) {
         if (slot.kind == slots::MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
-        return;
+        return std::nullopt;
     }
+    // The texts the decision read already, before the move forgets them.
+    if (log_.Enabled()) Describe(decision);
     const platform::Bounds& b = slot.bounds;
     platform_.desktop.MoveWindowAsync(h, b.left, b.top, b.width, b.height);
     // The slot's number: as the editor's caption numbers monitors while
     // each monitor uses the slot of its position.
     Log(decision, Outcome::MoveRequested, slot.slot + 1);
+    return SlotMove{index, b};
 }
 
 void Watcher::WaitForSlot(WindowHandle h) {

@@ -27,6 +27,7 @@
 #include "watch/HandledSet.h"
 #include "watch/DelayedWindows.h"
 #include "watch/KeyRegistration.h"
+#include "watch/KeptWindow.h"
 #include "watch/LateWindows.h"
 #include "watch/MovedWindows.h"
 #include "watch/ReappliedWindows.h"
@@ -136,6 +137,9 @@ private:
     // their time is up.
     void AppFramesTick();
     void AlwaysModeTick();
+    // Whether the window in front stands where the last tick moved it and
+    // nothing that move depended on has changed (AlwaysMode.cpp).
+    bool StillAtSlot(platform::WindowHandle h);
     // The windows within their rule's Reapply period.
     void ReapplyTick();
     void MaximizeAgain(const ReappliedWindow& entry);
@@ -159,11 +163,13 @@ private:
     void Decide(platform::WindowHandle h, LateCause cause,
                 std::optional<std::uint64_t> afterDelayMs = std::nullopt);
     // The rules' answer for a window that passed the checks; reads the
-    // title, class and, where a rule needs it, the program into `record`.
+    // title, class and, where a rule needs it, the program into `record`,
+    // unless the record holds its class already and the program is known.
     // *app (when given) says what the program's look-up found of a store
     // app's frame's app.
     rules::RuleAnswer AskRules(platform::WindowHandle h, LogRecord& record,
-                               AppLookup* app = nullptr);
+                               AppLookup* app = nullptr,
+                               const std::optional<std::wstring>& knownProgram = std::nullopt);
     // The whole path of the program of window h, as the rules, the log and
     // the AddRule key name it: for a store app's frame (className is h's
     // class, read already), that of the app's window in it; else, and while
@@ -182,8 +188,14 @@ private:
     // Whether a change may be posted to h: not while its program has stopped
     // answering, nor while an earlier change to it is still unhandled.
     bool MayPostTo(platform::WindowHandle h);
-    // Posts the move of h to the slot of its monitor (and logs it).
-    void MoveToSlot(platform::WindowHandle h);
+    // Where a slot move was posted to.
+    struct SlotMove {
+        int monitor;  // the index of the window's monitor in the screen's list
+        platform::Bounds slot;
+    };
+    // Posts the move of h to the slot of its monitor (and logs it); nothing
+    // when that monitor has no slot.
+    std::optional<SlotMove> MoveToSlot(platform::WindowHandle h);
     void WaitForSlot(platform::WindowHandle h);
     // Tells once per program and session that it runs with higher rights.
     void TellMayBeRefused(platform::WindowHandle h, const std::wstring& program);
@@ -218,6 +230,8 @@ private:
     // The 500 ms timer's ticks so far: the clock of the waiting windows.
     std::uint64_t ticks_ = 0;
     std::vector<SlotPending> slotPending_;
+    // The always mode's window in front, from one tick to the next.
+    KeptWindow kept_;
     KeyRegistration keys_;
     // The rules' read and keys the keys were last held for.
     int keysLoads_ = -1;

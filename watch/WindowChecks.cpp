@@ -77,7 +77,7 @@ bool NotCloakedAtCreate(CheckSubject& s) {
 }
 bool NotCloaked(CheckSubject& s) { return !DesktopOf(s).IsCloaked(s.window); }
 bool NotExcluded(CheckSubject& s) {
-    s.number = wintools::ExclusionRowOfWindow(s.platform, s.window);
+    s.number = wintools::ExclusionRowOfWindow(s.platform, s.window, s.knownClass);
     return s.number == 0;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "platform/Platform.h"
 #include "watch/DecisionLog.h"
@@ -29,6 +30,9 @@ struct CheckSubject {
     // Whether a cloaked window counts as not ready at a create event (the
     // rules' LateWindows); the tick always leaves one alone.
     bool cloakedIsLate = false;
+    // The window's cleaned class when known already: it cannot change while
+    // the window lives.
+    const std::wstring* knownClass = nullptr;
     // Set by a failing check whose outcome takes a number (the exclusion
     // table's row).
     int number = 0;

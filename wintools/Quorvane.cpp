@@ -189,12 +189,19 @@ TargetCheck CheckTargetWindow(Platform& p, WindowHandle h, std::wstring& path, s
     return TargetCheck::Target;
 }
 
-int ExclusionRowOfWindow(Platform& p, WindowHandle h) {
+int ExclusionRowOfWindow(Platform& p, WindowHandle h, const std::wstring* knownClass) {
+    if (knownClass != nullptr && !ClassMayBeExcluded(*knownClass)) return 0;
     // The identity step as QueryWindowIdentity takes it: empty texts for a
     // window that is hidden or untitled, and these match no row.
     if (!p.desktop.IsVisible(h) || p.desktop.WindowTextLength(h) <= 0) return 0;
     const std::wstring title = CleanWindowString(p.desktop.WindowText(h));
-    const std::wstring className = CleanWindowString(p.desktop.ClassName(h));
+    // Every row names a title, and the title has been read on the way (the
+    // class costs two server requests under Wine).
+    if (std::ranges::none_of(kExclusions,
+                             [&](const ExclusionRow& row) { return title == row.title; }))
+        return 0;
+    const std::wstring className =
+        knownClass != nullptr ? *knownClass : CleanWindowString(p.desktop.ClassName(h));
     const std::wstring path =
         ExclusionNeedsPath(title, className) ? WindowExecutablePath(p, h) : std::wstring{};
     return FindExclusionRow(title, className, path);
@@ -202,6 +209,11 @@ int ExclusionRowOfWindow(Platform& p, WindowHandle h) {
 
 bool IsTargetWindow(Platform& p, WindowHandle h) {
     return CheckTargetWindowShape(p, h) == TargetCheck::Target && ExclusionRowOfWindow(p, h) == 0;
+}
+
+bool ClassMayBeExcluded(const std::wstring& className) {
+    return std::ranges::any_of(kExclusions,
+                               [&](const ExclusionRow& row) { return className == row.className; });
 }
 
 int FindExclusionRow(const std::wstring& title, const std::wstring& className,

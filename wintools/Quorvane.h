@@ -78,7 +78,14 @@ bool IsWithinPositionLimits(const Rect& r);
 bool IsAtLeastCaptionButton(Platform& p, const Rect& r);
 // The identity step: the row of the exclusion table the window matches, or
 // 0; the path is looked up only when a row naming an executable could match.
-int ExclusionRowOfWindow(Platform& p, WindowHandle h);
+// knownClass: the window's cleaned class, when the caller knows it already
+// (it cannot change while the window lives): a class no row names needs no
+// other question.
+int ExclusionRowOfWindow(Platform& p, WindowHandle h, const std::wstring* knownClass = nullptr);
+
+// Whether a row of the exclusion table names this cleaned class: only then
+// can the window's title (or program) exclude it.
+bool ClassMayBeExcluded(const std::wstring& className);
 
 // The row (1 to 6) of the window exclusion table that a window with this
 // cleaned title, cleaned class name and executable path matches, or 0.

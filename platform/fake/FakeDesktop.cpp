@@ -157,8 +157,7 @@ std::wstring FakeDesktop::WindowText(WindowHandle h) {
 }
 
 std::wstring FakeDesktop::WholeWindowText(WindowHandle h) {
-    ++counts_.windowText;
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::wholeWindowText, h);
     if (e == nullptr) return {};
     const std::wstring& title = e->window.title;
     return title.substr(0, std::min(title.find(L'\0'), std::size_t{kWholeTextChars - 1}));
@@ -290,7 +289,7 @@ bool FakeDesktop::IsCloaked(WindowHandle h) {
 }
 
 bool FakeDesktop::IsHung(WindowHandle h) {
-    const Entry* e = Find(h);
+    const Entry* e = Asked(&DesktopCounts::isHung, h);
     return e && e->window.hung;
 }
 
@@ -405,7 +404,10 @@ void FakeDesktop::TakeDpiChange(Entry& e) {
     }
 }
 
-WindowHandle FakeDesktop::ForegroundWindow() { return foreground_; }
+WindowHandle FakeDesktop::ForegroundWindow() {
+    ++counts_.foregroundWindow;
+    return foreground_;
+}
 
 int FakeDesktop::SystemMetric(Metric m) {
     const auto it = metrics_.find(m);

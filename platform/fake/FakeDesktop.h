@@ -120,6 +120,7 @@ std::ostream& operator<<(std::ostream& os, const WindowCall& call);
 // How often each question was asked, in all or about one window.
 struct DesktopCounts {
     int windowText = 0;
+    int wholeWindowText = 0;
     int windowTextLength = 0;
     int className = 0;
     int isWindow = 0;
@@ -136,14 +137,16 @@ struct DesktopCounts {
     int monitorFromPoint = 0;
     int monitorFromWindow = 0;
     int isCloaked = 0;
+    int isHung = 0;
+    int foregroundWindow = 0;
     // FindChild, counted for the parent searched.
     int findChild = 0;
 
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
-        return {windowText, windowTextLength, className,  isWindow,  isVisible,
-                isEnabled,  isIconic,         isZoomed,   style,     parent,
-                owner,      isTopLevel,       windowRect, isCloaked, findChild};
+        return {windowText, wholeWindowText, windowTextLength, className, isWindow, isVisible,
+                isEnabled,  isIconic,        isZoomed,         style,     parent,   owner,
+                isTopLevel, windowRect,      isCloaked,        isHung,    findChild};
     }
 };
 

@@ -268,7 +268,8 @@ TEST_F(MainFormRulesTest, ABrokenRuleAtStartIsShownAndWatchingStartsAllTheSame) 
 }
 
 // A file broken by hand while pelnora runs is told once, in a balloon that
-// waits for nobody: the always mode goes on at every tick meanwhile.
+// waits for nobody: the always mode goes on at every tick meanwhile (the
+// user moves the window away each time, and each tick moves it back).
 TEST_F(MainFormRulesTest, AFileBrokenWhileRunningIsToldOnceAndTheAlwaysModeGoesOn) {
     WriteSettings("");
     ui::TmainForm& form = Start();
@@ -278,6 +279,7 @@ TEST_F(MainFormRulesTest, AFileBrokenWhileRunningIsToldOnceAndTheAlwaysModeGoesO
     f.system.SetFileStamp(File(), 99);
     for (int tick = 0; tick < 4; ++tick) {
         SCOPED_TRACE(tick);
+        f.desktop.MoveWindow(h, 0, 0, 640, 480);
         f.desktop.ClearCalls();
         form.TimerTimer();
         EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600)}));

@@ -173,6 +173,9 @@ TEST_F(WatcherAsksOnceTest, ACreateEventAndAnAlwaysModeTickAskEachQuestionOnce) 
                   asked.windowTextLength,
               0);
     EXPECT_EQ(asked.isTopLevel, 1);
+    // Every row of the exclusion table names a title, and no row names this
+    // one: its class (two server requests under Wine) is not asked.
+    EXPECT_EQ(asked.className, 0);
 
     switches.always = true;
     f.desktop.SetForeground(w);

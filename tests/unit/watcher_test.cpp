@@ -192,6 +192,32 @@ TEST_F(WatcherTest, DestroyLooksUpTheHandleItselfNeverItsTopLevelWindow) {
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(top, kSwShowMaximized)}));
 }
 
+// Bursts of windows that all go at the end of each, with no destroy event:
+// the list reaches its largest size in the first two bursts, so the memory
+// it takes stops growing there.
+TEST_F(WatcherTest, TheListReachesItsLargestSizeInTheFirstBurstsOfWindows) {
+    for (const int burst : {100, 150, 200}) {
+        SCOPED_TRACE(burst);
+        watcher.Restart();
+        std::size_t firstTwo = 0;
+        for (int round = 1; round <= 12; ++round) {
+            std::vector<WindowHandle> open;
+            std::size_t largest = 0;
+            for (int i = 0; i < burst; ++i) {
+                open.push_back(AddAppWindow());
+                f.desktop.Fire(kEventObjectCreate, open.back());
+                largest = std::max(largest, watcher.Handled().Count());
+            }
+            for (const WindowHandle h : open) f.desktop.DestroyWindow(h);
+            if (round <= 2) {
+                firstTwo = std::max(firstTwo, largest);
+            } else {
+                EXPECT_LE(largest, firstTwo) << "round " << round;
+            }
+        }
+    }
+}
+
 TEST_F(WatcherTest, EntriesOfVanishedWindowsArePrunedOnceTheListHasDoubled) {
     // No destroy event arrives, as under Wine; three windows stay open.
     std::vector<WindowHandle> kept;
@@ -343,14 +369,17 @@ TEST_F(WatcherTest, ASlotOffItsMonitorsWorkAreaOrWithoutSizeCountsAsNotSet) {
     }
 }
 
-TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindowEveryTick) {
+TEST_F(WatcherTest, AlwaysModeMovesOnlyAMaximizedQualifyingForegroundWindow) {
     switches.change = true;
     switches.always = true;
     SetSlot(0, {10, 20, 800, 600});
     const WindowHandle h = AddAppWindow({.maximized = true});
     f.desktop.SetForeground(h);
 
+    // Once at its slot it needs no move, until the user moves it.
     watcher.Tick();
+    watcher.Tick();
+    f.desktop.MoveWindow(h, -4, -4, 1928, 1048);
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
@@ -537,10 +566,14 @@ TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstandi
     f.desktop.Window(h)->hung = true;
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls().size(), 1u);
-    // Answering again: it handles the move, and every tick moves again.
+    // Answering again: it handles the move. The next tick, which found the
+    // move still waiting last time, moves it once more; then it stays there
+    // until the user moves it, and is moved back at the next tick.
     f.desktop.SetAnswering(h, true);
     f.desktop.ClearCalls();
     watcher.Tick();
+    watcher.Tick();
+    f.desktop.MoveWindow(h, 0, 0, 700, 500);
     watcher.Tick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Move(h, 10, 20, 800, 600),
                                               WindowCall::Move(h, 10, 20, 800, 600)}));
