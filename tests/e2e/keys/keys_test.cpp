@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/E2e.h"
+#include "support/FreshPelnora.h"
 #include "support/PelnoraUi.h"
 
 namespace pelnora::e2e {
@@ -15,8 +16,6 @@ const std::string kKeys =
     "<Hotkeys><Stop>Ctrl+Alt+S</Stop><Maximize>Ctrl+Alt+M</Maximize>"
     "<LeaveAlone>Ctrl+Alt+L</LeaveAlone><AddRule>Ctrl+Alt+R</AddRule></Hotkeys>";
 
-std::wstring LogFile() { return SettingsDir() + L"pelnora.log"; }
-
 // The settings file with these keys, the decision log on, and these rules.
 void WriteSettings(const std::string& keys, const std::string& rules = "") {
     WriteSettingsText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" + keys +
@@ -25,13 +24,6 @@ void WriteSettings(const std::string& keys, const std::string& rules = "") {
 
 bool LogHas(const std::string& text) {
     return ReadFileBytes(LogFile()).value_or("").find(text) != std::string::npos;
-}
-
-// testwin.exe under another file name, for a rule by executable.
-std::wstring TestWinCopy(const std::wstring& name) {
-    const std::wstring copy = ExeDir() + name;
-    CopyFileW(TestWinPath().c_str(), copy.c_str(), FALSE);
-    return copy;
 }
 
 bool Zoomed(const TestWin& w) { return IsZoomed(w.Window()) != FALSE; }
@@ -85,19 +77,7 @@ private:
     int presses_ = 0;
 };
 
-class KeysE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndStrayPelnora();
-        RemoveSettings();
-        DeleteFileW(LogFile().c_str());
-    }
-    void TearDown() override {
-        EndStrayPelnora();
-        DeleteFileW(LogFile().c_str());
-        RemoveSettings();
-    }
-};
+using KeysE2e = FreshPelnoraTest;
 
 TEST_F(KeysE2e, StopStopsAndResumesWatching) {
     WriteSettings(kKeys);

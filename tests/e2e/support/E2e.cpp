@@ -189,6 +189,12 @@ std::wstring PelnoraPath() {
 
 std::wstring TestWinPath() { return ExeDir() + L"testwin.exe"; }
 
+std::wstring TestWinCopy(const std::wstring& name) {
+    const std::wstring copy = ExeDir() + name;
+    CopyFileW(TestWinPath().c_str(), copy.c_str(), FALSE);
+    return copy;
+}
+
 std::string UnixPath(const std::wstring& windowsPath) {
     using ToUnix = char*(CDECL*)(LPCWSTR);
     static const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
@@ -219,6 +225,8 @@ std::wstring SettingsDir() {
 }
 
 std::wstring SettingsFile() { return SettingsDir() + L"pelnora.xml"; }
+
+std::wstring LogFile() { return SettingsDir() + L"pelnora.log"; }
 
 void RemoveSettings() {
     const std::wstring dir = SettingsDir();

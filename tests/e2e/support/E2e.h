@@ -71,6 +71,9 @@ std::wstring ExePath();                 // this test executable
 std::wstring ExeDir();                  // folder of this test executable, trailing backslash
 std::wstring PelnoraPath();             // PELNORA_EXE, else <build>\app\pelnora.exe
 std::wstring TestWinPath();             // testwin.exe beside this test executable
+// testwin.exe copied beside it under another file name, for rules by
+// executable; the copy's path.
+std::wstring TestWinCopy(const std::wstring& name);
 // The Unix path of a Windows path (Wine), empty if it has none.
 std::string UnixPath(const std::wstring& windowsPath);
 
@@ -80,6 +83,7 @@ std::wstring SettingsFile();  // SettingsDir() + "pelnora.xml"
 // Deletes the settings file (and the folder if that leaves it empty), so a
 // test starts from defaults; the tests of a group share one prefix.
 void RemoveSettings();
+std::wstring LogFile();  // SettingsDir() + "pelnora.log", the decision log
 bool FileExists(const std::wstring& path);
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);  // throws on failure

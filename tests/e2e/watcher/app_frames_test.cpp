@@ -14,40 +14,20 @@
 #include <string>
 
 #include "support/E2e.h"
+#include "support/FreshPelnora.h"
 #include "support/PelnoraUi.h"
 
 namespace pelnora::e2e {
 namespace {
-
-std::wstring LogFile() { return SettingsDir() + L"pelnora.log"; }
 
 std::string Settings(const std::string& rules) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray></Tray><Rules><Log>True</Log>" +
            rules + "</Rules></root>\n";
 }
 
-// testwin.exe under another file name, for rules by executable.
-std::wstring TestWinCopy(const std::wstring& name) {
-    const std::wstring copy = ExeDir() + name;
-    CopyFileW(TestWinPath().c_str(), copy.c_str(), FALSE);
-    return copy;
-}
-
 bool Zoomed(HWND w) { return IsZoomed(w) != FALSE; }
 
-class AppFramesE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndStrayPelnora();
-        RemoveSettings();
-        DeleteFileW(LogFile().c_str());
-    }
-    void TearDown() override {
-        EndStrayPelnora();
-        DeleteFileW(LogFile().c_str());
-        RemoveSettings();
-    }
-};
+using AppFramesE2e = FreshPelnoraTest;
 
 TEST_F(AppFramesE2e, AFrameIsDecidedByTheProgramOfTheAppWindowPutIntoIt) {
     const std::wstring second = TestWinCopy(L"second.exe");

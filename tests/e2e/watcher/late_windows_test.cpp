@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/E2e.h"
+#include "support/FreshPelnora.h"
 #include "support/PelnoraUi.h"
 
 namespace pelnora::e2e {
@@ -24,17 +25,7 @@ constexpr char kLateWindows[] = "<LateWindows>True</LateWindows>";
 
 bool Zoomed(HWND w) { return IsZoomed(w) != FALSE; }
 
-class LateWindowsE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndStrayPelnora();
-        RemoveSettings();
-    }
-    void TearDown() override {
-        EndStrayPelnora();
-        RemoveSettings();
-    }
-};
+using LateWindowsE2e = FreshPelnoraTest;
 
 TEST_F(LateWindowsE2e, AWindowBuiltHiddenAndShownLaterIsMaximizedOnlyWithTheSwitch) {
     for (const bool on : {true, false}) {

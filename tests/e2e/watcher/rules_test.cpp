@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/E2e.h"
+#include "support/FreshPelnora.h"
 #include "support/PelnoraUi.h"
 
 namespace pelnora::e2e {
@@ -19,36 +20,15 @@ namespace {
 
 constexpr Rect kSlot{120, 80, 820, 580};
 
-std::wstring LogFile() { return SettingsDir() + L"pelnora.log"; }
-
 std::string Settings(const std::string& tray, const std::string& rules) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Tray>" + tray + "</Tray>" + rules +
            "</root>\n";
 }
 std::string Rule(const std::string& fields) { return "<Rule>" + fields + "</Rule>"; }
 
-// testwin.exe under another file name, for rules by executable.
-std::wstring TestWinCopy(const std::wstring& name) {
-    const std::wstring copy = ExeDir() + name;
-    CopyFileW(TestWinPath().c_str(), copy.c_str(), FALSE);
-    return copy;
-}
-
 bool Zoomed(const TestWin& w) { return IsZoomed(w.Window()) != FALSE; }
 
-class RulesE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndStrayPelnora();
-        RemoveSettings();
-        DeleteFileW(LogFile().c_str());
-    }
-    void TearDown() override {
-        EndStrayPelnora();
-        DeleteFileW(LogFile().c_str());
-        RemoveSettings();
-    }
-};
+using RulesE2e = FreshPelnoraTest;
 
 TEST_F(RulesE2e, RulesByExecutableAndByClassLeaveWindowsAlone) {
     WriteSettingsText(

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/E2e.h"
+#include "support/FreshPelnora.h"
 #include "support/PelnoraUi.h"
 
 namespace pelnora::e2e {
@@ -21,17 +22,7 @@ std::string Settings(const std::string& rules) {
 
 bool Zoomed(HWND w) { return IsZoomed(w) != FALSE; }
 
-class UndoMaximizeE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndStrayPelnora();
-        RemoveSettings();
-    }
-    void TearDown() override {
-        EndStrayPelnora();
-        RemoveSettings();
-    }
-};
+using UndoMaximizeE2e = FreshPelnoraTest;
 
 // pelnora leaves a window the user may have restored: one restored after
 // the last input of the desktop. Wine 8 moves that input clock when a
