@@ -46,6 +46,7 @@ struct MonitorInfo {
     std::wstring interfaceName;
 };
 
+inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsChild = 0x40000000;
 inline constexpr std::uint32_t kWsMinimize = 0x20000000;
 inline constexpr std::uint32_t kWsVisible = 0x10000000;
@@ -117,6 +118,10 @@ public:
     virtual std::uint32_t Style(WindowHandle h) = 0;
     // GetParent (the owner for a pop-up) and GetWindow(GW_OWNER); 0 for none.
     virtual WindowHandle Parent(WindowHandle h) = 0;
+    // GetAncestor(GA_PARENT) for a window with WS_CHILD: the parent that
+    // GetParent names, in one question where GetParent asks two under Wine
+    // (it reads the style again first). 0 for a handle that names no window.
+    virtual WindowHandle ParentOfChild(WindowHandle h) = 0;
     // Whether the desktop itself is the window's parent (GetAncestor with
     // GA_PARENT): then no window above it can hide it. False for a child, for
     // a window put into another one (SetParent without WS_CHILD), and for a

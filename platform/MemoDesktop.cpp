@@ -104,6 +104,10 @@ WindowHandle MemoDesktop::Parent(WindowHandle h) {
     return Memo(h, &Known::parent, [&] { return inner_.Parent(h); });
 }
 
+WindowHandle MemoDesktop::ParentOfChild(WindowHandle h) {
+    return Memo(h, &Known::parentOfChild, [&] { return inner_.ParentOfChild(h); });
+}
+
 bool MemoDesktop::IsTopLevel(WindowHandle h) {
     return Memo(h, &Known::topLevel, [&] { return inner_.IsTopLevel(h); });
 }

@@ -48,6 +48,7 @@ public:
     bool IsZoomed(WindowHandle h) override;
     std::uint32_t Style(WindowHandle h) override;
     WindowHandle Parent(WindowHandle h) override;
+    WindowHandle ParentOfChild(WindowHandle h) override;
     bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
     // Not kept: asked once per decision, for a store app's frame only.
@@ -81,7 +82,7 @@ private:
         std::optional<std::wstring> className;
         std::optional<bool> isWindow, visible, topLevel;
         std::optional<std::uint32_t> style;
-        std::optional<WindowHandle> parent, owner;
+        std::optional<WindowHandle> parent, parentOfChild, owner;
         std::optional<Rect> rect;  // only a successful GetWindowRect
     };
 

@@ -68,6 +68,25 @@ bool OnMonitor(Platform& p, std::int64_t x, std::int64_t y) {
                Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}) != nullptr;
 }
 
+// What GetParent answers, read off the style where it can be: it names a
+// pop-up's owner and a child's parent, and no window for any other
+// ("GetParent function" on Microsoft Learn). Asked of another program's
+// window, GetParent reads the style again first (one request more under
+// Wine); the owner and the parent alone are one question each.
+WindowHandle ParentByStyle(Platform& p, WindowHandle h, std::uint32_t style) {
+    switch (style & (platform::kWsPopup | platform::kWsChild)) {
+        case 0:
+            return 0;
+        case platform::kWsPopup:
+            return p.desktop.Owner(h);
+        case platform::kWsChild:
+            return p.desktop.ParentOfChild(h);
+        default:
+            // Both bits: GetParent's own order decides.
+            return p.desktop.Parent(h);
+    }
+}
+
 }  // namespace
 
 WindowHandle FindTopLevelWindow(Platform& p, WindowHandle h) {
@@ -75,8 +94,9 @@ WindowHandle FindTopLevelWindow(Platform& p, WindowHandle h) {
     for (int step = 0; step < kMaxParentSteps; ++step) {
         // Either test ends the climb, so the style, which the create step
         // reads anyway, goes first: a shown window needs no parent question.
-        if ((p.desktop.Style(h) & kVisibleWithCaption) == kVisibleWithCaption) return h;
-        const WindowHandle parent = p.desktop.Parent(h);
+        const std::uint32_t style = p.desktop.Style(h);
+        if ((style & kVisibleWithCaption) == kVisibleWithCaption) return h;
+        const WindowHandle parent = ParentByStyle(p, h, style);
         if (parent == 0) return h;
         h = parent;
     }

@@ -220,6 +220,15 @@ std::uint32_t FakeDesktop::Style(WindowHandle h) {
 
 WindowHandle FakeDesktop::Parent(WindowHandle h) {
     const Entry* e = Asked(&DesktopCounts::parent, h);
+    if (e == nullptr) return 0;
+    // GetParent names a pop-up's owner and a child's parent, and no window
+    // for any other ("GetParent function" on Microsoft Learn).
+    if ((e->window.style & kWsPopup) != 0) return e->window.owner;
+    return (e->window.style & kWsChild) != 0 ? e->window.parent : 0;
+}
+
+WindowHandle FakeDesktop::ParentOfChild(WindowHandle h) {
+    const Entry* e = Asked(&DesktopCounts::parentOfChild, h);
     return e ? e->window.parent : 0;
 }
 

@@ -21,12 +21,12 @@ using platform::kWsChild;
 using platform::kWsDisabled;
 using platform::kWsMaximize;
 using platform::kWsMinimize;
+using platform::kWsPopup;
 inline constexpr std::uint32_t kWsBorder = 0x00800000;
 inline constexpr std::uint32_t kWsDlgFrame = 0x00400000;
 inline constexpr std::uint32_t kWsSysMenu = 0x00080000;
 inline constexpr std::uint32_t kWsThickFrame = 0x00040000;
 inline constexpr std::uint32_t kWsMinimizeBox = 0x00020000;
-inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsOverlappedWindow =
     kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
 
@@ -47,8 +47,10 @@ inline constexpr std::uint32_t kSemNoOpenFileErrorBox = 0x8000;
 //   AddWindow({.parent = top, .style = kWsChild | kWsVisible, .title = L"OK"})
 struct FakeWindow {
     WindowHandle handle = 0;  // 0: AddWindow picks a fresh one
-    WindowHandle parent = 0;  // what GetParent answers (an owned pop-up's owner)
-    WindowHandle owner = 0;   // what GetWindow(GW_OWNER) answers
+    // A child's parent (GetParent names a pop-up's owner instead, and no
+    // window for any other, whatever is set here).
+    WindowHandle parent = 0;
+    WindowHandle owner = 0;  // what GetWindow(GW_OWNER) answers
     // The window a window without WS_CHILD was put into (SetParent): it shows
     // only while that one does, though GetParent does not name it. 0: the
     // desktop.
@@ -130,6 +132,7 @@ struct DesktopCounts {
     int isZoomed = 0;
     int style = 0;
     int parent = 0;
+    int parentOfChild = 0;
     int owner = 0;
     int isTopLevel = 0;
     int windowRect = 0;
@@ -145,8 +148,8 @@ struct DesktopCounts {
     // The questions about a window in one list, to compare or sum.
     std::vector<int> WindowQuestions() const {
         return {windowText, wholeWindowText, windowTextLength, className, isWindow, isVisible,
-                isEnabled,  isIconic,        isZoomed,         style,     parent,   owner,
-                isTopLevel, windowRect,      isCloaked,        isHung,    findChild};
+                isEnabled,  isIconic,        isZoomed,         style,     parent,   parentOfChild,
+                owner,      isTopLevel,      windowRect,       isCloaked, isHung,   findChild};
     }
 };
 
@@ -220,6 +223,7 @@ public:
     bool IsZoomed(WindowHandle h) override;
     std::uint32_t Style(WindowHandle h) override;
     WindowHandle Parent(WindowHandle h) override;
+    WindowHandle ParentOfChild(WindowHandle h) override;
     bool IsTopLevel(WindowHandle h) override;
     WindowHandle Owner(WindowHandle h) override;
     // The direct children of parent are the windows whose GetParent is

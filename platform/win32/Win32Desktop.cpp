@@ -138,6 +138,9 @@ std::uint32_t Win32Desktop::Style(WindowHandle h) {
 }
 
 WindowHandle Win32Desktop::Parent(WindowHandle h) { return FromHwnd(::GetParent(ToHwnd(h))); }
+WindowHandle Win32Desktop::ParentOfChild(WindowHandle h) {
+    return FromHwnd(::GetAncestor(ToHwnd(h), GA_PARENT));
+}
 bool Win32Desktop::IsTopLevel(WindowHandle h) {
     const HWND parent = ::GetAncestor(ToHwnd(h), GA_PARENT);
     return parent != nullptr && parent == ::GetDesktopWindow();

@@ -20,6 +20,7 @@ public:
     bool IsZoomed(platform::WindowHandle h) override;
     std::uint32_t Style(platform::WindowHandle h) override;
     platform::WindowHandle Parent(platform::WindowHandle h) override;
+    platform::WindowHandle ParentOfChild(platform::WindowHandle h) override;
     bool IsTopLevel(platform::WindowHandle h) override;
     platform::WindowHandle Owner(platform::WindowHandle h) override;
     platform::WindowHandle FindChild(platform::WindowHandle parent,

@@ -66,6 +66,7 @@ public:
     bool IsZoomed(WindowHandle h) override { return Step(), real_.IsZoomed(h); }
     std::uint32_t Style(WindowHandle h) override { return Step(), real_.Style(h); }
     WindowHandle Parent(WindowHandle h) override { return Step(), real_.Parent(h); }
+    WindowHandle ParentOfChild(WindowHandle h) override { return Step(), real_.ParentOfChild(h); }
     bool IsTopLevel(WindowHandle h) override { return Step(), real_.IsTopLevel(h); }
     WindowHandle Owner(WindowHandle h) override { return Step(), real_.Owner(h); }
     WindowHandle FindChild(WindowHandle parent, const std::wstring& className) override {

@@ -24,6 +24,7 @@ TEST(FakeDesktop, HandleThatNamesNoWindowAnswersFalseZeroEmpty) {
     EXPECT_FALSE(d.WindowRect(h, r));
     EXPECT_EQ(d.Style(h), 0u);
     EXPECT_EQ(d.Parent(h), WindowHandle{0});
+    EXPECT_EQ(d.ParentOfChild(h), WindowHandle{0});
     EXPECT_EQ(d.Owner(h), WindowHandle{0});
     EXPECT_EQ(d.WindowText(h), L"");
     EXPECT_EQ(d.WindowTextLength(h), 0);

@@ -21,6 +21,7 @@ using platform::fake::FakeWindow;
 using platform::fake::kWsBorder;
 using platform::fake::kWsChild;
 using platform::fake::kWsOverlappedWindow;
+using platform::fake::kWsPopup;
 
 constexpr std::uint32_t kWsCaption = platform::kWsCaption;
 constexpr std::uint32_t kWsVisible = platform::kWsVisible;
@@ -57,13 +58,47 @@ TEST_F(WindowTests, FindTopLevelWindowStopsAtFirstParentedCaptionedVisibleWindow
         SCOPED_TRACE(row.name);
         FakePlatform g;
         const auto top = g.desktop.AddWindow({.style = 0, .visible = false});
+        // A dialog: a pop-up, whose owner is what GetParent names.
         const auto middle = g.desktop.AddWindow(
-            {.parent = top, .style = row.middleStyle, .visible = row.middleVisible});
+            {.owner = top, .style = kWsPopup | row.middleStyle, .visible = row.middleVisible});
         const auto child = g.desktop.AddWindow({.parent = middle, .style = row.childStyle});
         const WindowHandle expected = row.expect == Self     ? child
                                       : row.expect == Middle ? middle
                                                              : top;
         EXPECT_EQ(FindTopLevelWindow(g.platform, child), expected);
+    }
+}
+
+// GetParent names a pop-up's owner and a child's parent, and no window for
+// any other ("GetParent function" on Microsoft Learn): the climb reads that
+// off the style it has read, and asks the owner or the parent alone.
+TEST_F(WindowTests, FindTopLevelWindowAsksForAParentOnlyWhereTheStyleLeavesItOpen) {
+    struct Row {
+        const char* name;
+        std::uint32_t style;
+        bool ownedOrContained;
+        int parentQuestions, parentOfChildQuestions, ownerQuestions;
+    };
+    const Row rows[] = {
+        {"an overlapped window, owned or not, has none", kWsOverlappedWindow, true, 0, 0, 0},
+        {"a pop-up's owner: GetWindow", kWsPopup, true, 0, 0, 1},
+        {"a pop-up without owner", kWsPopup, false, 0, 0, 1},
+        {"a child's parent: GetAncestor", kWsChild, true, 0, 1, 0},
+        {"a pop-up that is a child too: GetParent", kWsPopup | kWsChild, true, 1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePlatform g;
+        const auto above = g.desktop.AddWindow();
+        const WindowHandle parent = row.ownedOrContained ? above : 0;
+        const auto h = g.desktop.AddWindow(
+            {.parent = parent, .owner = parent, .style = row.style, .visible = false});
+        g.desktop.ResetCounts();
+        const bool climbs = row.ownedOrContained && row.style != kWsOverlappedWindow;
+        EXPECT_EQ(FindTopLevelWindow(g.platform, h), climbs ? above : h);
+        EXPECT_EQ(g.desktop.CountsOf(h).parent, row.parentQuestions);
+        EXPECT_EQ(g.desktop.CountsOf(h).parentOfChild, row.parentOfChildQuestions);
+        EXPECT_EQ(g.desktop.CountsOf(h).owner, row.ownerQuestions);
     }
 }
 
