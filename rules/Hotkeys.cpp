@@ -5,6 +5,7 @@
 
 #include "common/Ascii.h"
 #include "common/MessageText.h"
+#include "common/Utf8.h"
 
 namespace pelnora::rules {
 
@@ -65,18 +66,13 @@ std::optional<platform::Hotkey> Refuse(std::string* why, std::string reason) {
 
 }  // namespace
 
-const wchar_t* KeyActionName(KeyAction action) {
-    switch (action) {
-        case KeyAction::Stop:
-            return L"Stop";
-        case KeyAction::Maximize:
-            return L"Maximize";
-        case KeyAction::LeaveAlone:
-            return L"LeaveAlone";
-        case KeyAction::AddRule:
-            return L"AddRule";
+std::string KnownKeyActions() {
+    std::string names;
+    for (const KeyActionRow& row : kKeyActionRows) {
+        if (!names.empty()) names += ", ";
+        names += pelnora::WideToUtf8Lossy(row.name);
     }
-    return L"";
+    return names;
 }
 
 bool HotkeySet::Empty() const {

@@ -22,13 +22,45 @@
 
 namespace pelnora::rules {
 
-enum class KeyAction { Stop, Maximize, LeaveAlone, AddRule };
-inline constexpr std::size_t kKeyActionCount = 4;
-inline constexpr KeyAction kKeyActions[kKeyActionCount] = {
-    KeyAction::Stop, KeyAction::Maximize, KeyAction::LeaveAlone, KeyAction::AddRule};
+enum class KeyAction { Stop, Maximize, LeaveAlone, AddRule, Count };
+
+// One row per action, in the order of the enumeration: its element's name.
+// What each one does is the watcher's table of keys, which has a row for
+// each of these.
+struct KeyActionRow {
+    KeyAction action;
+    const wchar_t* name;
+};
+inline constexpr std::array<KeyActionRow, 4> kKeyActionRows{{
+    {KeyAction::Stop, L"Stop"},
+    {KeyAction::Maximize, L"Maximize"},
+    {KeyAction::LeaveAlone, L"LeaveAlone"},
+    {KeyAction::AddRule, L"AddRule"},
+}};
+inline constexpr std::size_t kKeyActionCount = kKeyActionRows.size();
+static_assert(kKeyActionCount == static_cast<std::size_t>(KeyAction::Count),
+              "an action without its row, or a row without its action");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kKeyActionCount; ++i) {
+            if (static_cast<std::size_t>(kKeyActionRows[i].action) != i) return false;
+        }
+        return true;
+    }(),
+    "the rows in the order of KeyAction");
+// The actions, in order.
+inline constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = [] {
+    std::array<KeyAction, kKeyActionCount> actions{};
+    for (std::size_t i = 0; i < kKeyActionCount; ++i) actions[i] = kKeyActionRows[i].action;
+    return actions;
+}();
 
 // The element's name of the action ("LeaveAlone").
-const wchar_t* KeyActionName(KeyAction action);
+inline const wchar_t* KeyActionName(KeyAction action) {
+    return kKeyActionRows[static_cast<std::size_t>(action)].name;
+}
+// The names of every action, for the messages: "Stop, Maximize, ...".
+std::string KnownKeyActions();
 
 // The key of each action; none for an action without one.
 struct HotkeySet {

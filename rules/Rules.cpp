@@ -260,7 +260,7 @@ HotkeySet ReadHotkeys(TXMLIniFile& ini, const XMLNode& node) {
             kKeyActions, [&](KeyAction known) { return name == KeyActionName(known); });
         if (action == std::end(kKeyActions))
             fail("The Hotkeys element" + in + " holds the unknown element " + QuotedText(name) +
-                 " (known: Stop, Maximize, LeaveAlone, AddRule)");
+                 " (known: " + KnownKeyActions() + ")");
         const std::string what = "The " + pelnora::WideToUtf8Lossy(name) + " key" + in;
         if (set[*action])
             fail("The Hotkeys element" + in + " holds " + pelnora::WideToUtf8Lossy(name) +

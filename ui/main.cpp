@@ -36,7 +36,7 @@ TmainForm::TmainForm(platform::Platform& platform, const MainFormComponents& com
       SlotTimer(components.SlotTimer),
       Watcher(platform, state_, slots, settingsFile, logFiles, components.SlotTimer,
               components.TrayIcon, components.Hotkeys),
-      Hook(platform.desktop, state_, Watcher, *this),
+      Hook(platform.desktop, state_, Watcher),
       window_(components.Window),
       settingsFile_(settingsFile) {}
 

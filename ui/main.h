@@ -1,6 +1,6 @@
 // The hidden main form: the switches its tray menu shows and sets, the tray
-// icon, the always-mode timer, and the watcher's handlers, which hand each
-// event, tick and key to the watcher.
+// icon, the always-mode timer, the watcher and its hook; the form hands the
+// watcher its ticks and keys.
 #pragma once
 
 #include <array>
@@ -48,7 +48,7 @@ private:
     const TrayMenuItem& item_;
 };
 
-class TmainForm final : public watch::WindowEventHandler {
+class TmainForm final {
 public:
     // The table is read as it stands at each move; the settings file holds
     // the two remembered switches and the rules. The decision log, when the
@@ -90,12 +90,10 @@ public:
     // would wait for a click the user did not expect.
     void HotkeyPressed(int id) noexcept;
 
-    // The watcher's handlers; m is the event's window handle.
-    void Proc_CreateWindow(std::uintptr_t m) override { Watcher.WindowCreated(m); }
-    void Proc_DestroyWindow(std::uintptr_t m) override { Watcher.WindowDestroyed(m); }
-    void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) override {
-        Watcher.WindowChanged(event, m, itself);
-    }
+    // The watcher's entry points by their names; m is the event's window
+    // handle. The hook calls the watcher itself.
+    void Proc_CreateWindow(std::uintptr_t m) { Watcher.WindowCreated(m); }
+    void Proc_DestroyWindow(std::uintptr_t m) { Watcher.WindowDestroyed(m); }
 
     SwitchItem PPStop;
     SwitchItem PPChange;

@@ -23,62 +23,63 @@ bool IsAt(const platform::Rect& r, const platform::Bounds& b) {
 }  // namespace
 
 void Watcher::AlwaysModeTick() {
-    if (switches_.stop || !switches_.change || !switches_.always) return kept_.Clear();
+    KeptWindow& kept = followUps_.Get<KeptWindow>();
+    if (switches_.stop || !switches_.change || !switches_.always) return kept.Clear();
     const platform::MemoDesktop::Scope decide(memo_);
     auto& desktop = platform_.desktop;
     const platform::WindowHandle h = desktop.ForegroundWindow();
     // Left alone by a key: by the always mode too.
-    if (handled_.HandlingOf(h) == Handling::LeftAlone) return kept_.Clear();
-    kept_.Follow(h);
+    if (handled_.HandlingOf(h) == Handling::LeftAlone) return kept.Clear();
+    kept.Add(h);
     if (StillAtSlot(h)) return;
-    kept_.placement.reset();
+    kept.placement.reset();
 
     CheckSubject subject{platform_, h, handled_};
-    if (kept_.identity) subject.knownClass = &kept_.identity->className;
+    if (kept.identity) subject.knownClass = &kept.identity->className;
     // Windows that fail a check are not logged: every tick would ask again.
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Tick, subject)) {
-        if (failed->failure == Outcome::Vanished) kept_.Clear();
+        if (failed->failure == Outcome::Vanished) kept.Clear();
         return;
     }
     // Asked once while the window stays in front.
-    if (!kept_.identity) {
-        kept_.identity = KeptWindow::Identity{wintools::CleanWindowString(desktop.ClassName(h))};
+    if (!kept.identity) {
+        kept.identity = KeptWindow::Identity{wintools::CleanWindowString(desktop.ClassName(h))};
     }
-    KeptWindow::Identity& identity = *kept_.identity;
+    KeptWindow::Identity& identity = *kept.identity;
     const rules::RuleSet& rules = book_.Rules();
-    LogRecord decision;
-    decision.window = h;
+    LogRecord record;
+    record.window = h;
     if (rules.Active()) {
-        decision.title = wintools::CleanWindowString(desktop.WholeWindowText(h));
-        decision.className = identity.className;
-        const rules::RuleAnswer rule = AskRules(h, decision, nullptr, identity.program);
+        record.title = wintools::CleanWindowString(desktop.WholeWindowText(h));
+        record.className = identity.className;
+        const rules::RuleAnswer rule = AskRules(h, record, nullptr, identity.program);
         // A store app's frame takes its app's program once the app is in
         // it: not kept.
-        if (!decision.exe.empty() && !IsAppFrame(identity.className))
-            identity.program = decision.exe;
+        if (!record.exe.empty() && !IsAppFrame(identity.className)) identity.program = record.exe;
         // Left alone, or maximized without the custom size: no move.
         if (rule.action != rules::RuleAction::Maximize)
-            return Log(decision, OutcomeOf(rule), rule.rule);
+            return Log(record, OutcomeOf(rule), rule.rule);
     }
     // A hung program gets nothing posted; the next tick tries again.
-    if (!MayPostTo(h)) return Log(decision, Outcome::NotAnswering);
+    if (!MayPostTo(h)) return Log(record, Outcome::NotAnswering);
     // Kept where it can change the answer; read before the move forgets it.
     std::optional<std::wstring> title;
     if ((rules.Active() && rules.ReadsTitles()) ||
         wintools::ClassMayBeExcluded(identity.className)) {
-        title = rules.Active() ? decision.title
-                               : wintools::CleanWindowString(desktop.WholeWindowText(h));
+        title =
+            rules.Active() ? record.title : wintools::CleanWindowString(desktop.WholeWindowText(h));
     }
     const std::optional<SlotMove> moved = MoveToSlot(h);
     if (!moved) return;
-    kept_.placement =
+    kept.placement =
         KeptWindow::Placement{moved->slot,      moved->monitor,  false,
                               std::move(title), book_.Version(), platform_.screen.Version()};
 }
 
 bool Watcher::StillAtSlot(platform::WindowHandle h) {
-    if (!kept_.placement) return false;
-    KeptWindow::Placement& placed = *kept_.placement;
+    KeptWindow& kept = followUps_.Get<KeptWindow>();
+    if (!kept.placement) return false;
+    KeptWindow::Placement& placed = *kept.placement;
     if (placed.rules != book_.Version() || placed.screen != platform_.screen.Version())
         return false;
     auto& desktop = platform_.desktop;

@@ -14,7 +14,7 @@ const WaitingFrames::Entry* WaitingFrames::Find(platform::WindowHandle frame) co
     return it == entries_.end() ? nullptr : &*it;
 }
 
-FrameWait WaitingFrames::Ask(platform::WindowHandle frame, std::uint64_t tick) {
+FrameWait WaitingFrames::Add(platform::WindowHandle frame, std::uint64_t tick) {
     if (Entry* entry = Find(frame)) {
         switch (entry->state) {
             case State::Waiting:
@@ -37,13 +37,13 @@ FrameWait WaitingFrames::Ask(platform::WindowHandle frame, std::uint64_t tick) {
     return FrameWait::Waits;
 }
 
-bool WaitingFrames::Waiting(platform::WindowHandle frame) const {
+bool WaitingFrames::Contains(platform::WindowHandle frame) const {
     const Entry* entry = Find(frame);
     return entry != nullptr && entry->state != State::Ended;
 }
 
-bool WaitingFrames::Any() const {
-    return std::ranges::any_of(entries_, [](const Entry& e) { return e.state != State::Ended; });
+bool WaitingFrames::Empty() const {
+    return std::ranges::none_of(entries_, [](const Entry& e) { return e.state != State::Ended; });
 }
 
 std::size_t WaitingFrames::Count() const {
@@ -51,11 +51,11 @@ std::size_t WaitingFrames::Count() const {
         std::ranges::count_if(entries_, [](const Entry& e) { return e.state != State::Ended; }));
 }
 
-void WaitingFrames::Drop(platform::WindowHandle frame) {
+void WaitingFrames::Remove(platform::WindowHandle frame) {
     std::erase_if(entries_, [frame](const Entry& e) { return e.frame == frame; });
 }
 
-std::vector<WaitingFrames::Look> WaitingFrames::NextToLook(std::uint64_t tick) {
+std::vector<WaitingFrames::Look> WaitingFrames::Due(std::uint64_t tick) {
     std::vector<Look> looks;
     for (Entry& entry : entries_) {
         if (entry.state == State::Ended) continue;

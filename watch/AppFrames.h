@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
@@ -53,32 +54,33 @@ enum class FrameWait {
 // whose wait ended is remembered, so that it does not wait twice; the list
 // holds at most kMaxFrames (those that ended leave first; when all of them
 // still wait, a new frame does not).
-class WaitingFrames {
+class WaitingFrames final : public FollowUpList {
 public:
     // 5 s: the frame is decided at the tenth tick after the one before its
     // first wait, between 4.5 and 5 s after it.
     static constexpr std::uint64_t kWaitTicks = 10;
     static constexpr std::size_t kMaxFrames = 64;
 
-    // A decision found the frame without its app at this tick: whether it
-    // (still) waits.
-    FrameWait Ask(platform::WindowHandle frame, std::uint64_t tick);
+    // A decision found the frame without its app at this tick: it is added
+    // unless it waited before; whether it (still) waits.
+    FrameWait Add(platform::WindowHandle frame, std::uint64_t tick);
     // Whether the frame waits for its app (also one whose time is up and
     // that is not decided yet).
-    bool Waiting(platform::WindowHandle frame) const;
-    // Whether any frame waits.
-    bool Any() const;
-    std::size_t Count() const;
+    bool Contains(platform::WindowHandle frame) const;
     // The frame leaves the list (decided with its app, or gone).
-    void Drop(platform::WindowHandle frame);
-    void Clear() { entries_.clear(); }
+    void Remove(platform::WindowHandle frame) override;
+    void Clear() override { entries_.clear(); }
+    // Whether no frame waits (those whose wait ended are only remembered).
+    bool Empty() const override;
+    std::size_t Count() const override;
 
     struct Look {
         platform::WindowHandle frame;
         bool timeUp;
     };
-    // The frames that wait at this tick, each with whether its time is up.
-    std::vector<Look> NextToLook(std::uint64_t tick);
+    // The frames that wait at this tick, each with whether its time is up;
+    // they wait on until removed or their wait is ended.
+    std::vector<Look> Due(std::uint64_t tick);
     // The tick decided the frame whose time was up: it waits no more.
     void EndWait(platform::WindowHandle frame);
 

@@ -4,16 +4,16 @@
 
 namespace pelnora::watch {
 
-void DelayedWindows::Start(platform::WindowHandle h, std::uint64_t nowMs, int delayMs) {
-    if (Waiting(h)) return;
+void DelayedWindows::Add(platform::WindowHandle h, std::uint64_t nowMs, int delayMs) {
+    if (Contains(h)) return;
     entries_.push_back({h, nowMs, delayMs, std::nullopt});
 }
 
-bool DelayedWindows::Waiting(platform::WindowHandle h) const {
+bool DelayedWindows::Contains(platform::WindowHandle h) const {
     return std::ranges::any_of(entries_, [h](const Entry& e) { return e.window == h; });
 }
 
-void DelayedWindows::Drop(platform::WindowHandle h) {
+void DelayedWindows::Remove(platform::WindowHandle h) {
     std::erase_if(entries_, [h](const Entry& e) { return e.window == h; });
 }
 

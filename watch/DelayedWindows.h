@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
-class DelayedWindows {
+class DelayedWindows final : public FollowUpList {
 public:
     static constexpr std::uint64_t kMaxOverrunMs = 10'000;
 
@@ -26,28 +27,28 @@ public:
     };
 
     // Starts the window's wait now, unless it waits already.
-    void Start(platform::WindowHandle h, std::uint64_t nowMs, int delayMs);
-    bool Waiting(platform::WindowHandle h) const;
-    bool Any() const { return !entries_.empty(); }
-    std::size_t Count() const { return entries_.size(); }
-    void Drop(platform::WindowHandle h);
-    void Clear() { entries_.clear(); }
+    void Add(platform::WindowHandle h, std::uint64_t nowMs, int delayMs);
+    bool Contains(platform::WindowHandle h) const;
+    void Remove(platform::WindowHandle h) override;
+    void Clear() override { entries_.clear(); }
+    bool Empty() const override { return entries_.empty(); }
+    std::size_t Count() const override { return entries_.size(); }
     // A show, hide or title change of the window: its wait starts again.
     void Restart(platform::WindowHandle h);
 
-    // Takes out the windows due now: ready for their delay (ready tells
-    // whether a window is ready now), or past the bound. Each comes back
-    // with the time it waited.
+    // The windows due now, taken out of the list: ready for their delay
+    // (ready tells whether a window is ready now), or past the bound. Each
+    // comes back with the time it waited.
     template <typename Ready>
-    std::vector<std::pair<platform::WindowHandle, std::uint64_t>> TakeDue(std::uint64_t nowMs,
-                                                                          Ready&& ready);
+    std::vector<std::pair<platform::WindowHandle, std::uint64_t>> Due(std::uint64_t nowMs,
+                                                                      Ready&& ready);
 
 private:
     std::vector<Entry> entries_;
 };
 
 template <typename Ready>
-std::vector<std::pair<platform::WindowHandle, std::uint64_t>> DelayedWindows::TakeDue(
+std::vector<std::pair<platform::WindowHandle, std::uint64_t>> DelayedWindows::Due(
     std::uint64_t nowMs, Ready&& ready) {
     std::vector<std::pair<platform::WindowHandle, std::uint64_t>> due;
     std::erase_if(entries_, [&](Entry& e) {

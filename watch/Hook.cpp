@@ -25,14 +25,14 @@ void WinEventHook::WinEventProc(platform::HookId, std::uint32_t event, platform:
     try {
         if (switches_.stop) return;
         if (event == platform::kEventObjectCreate) {
-            handler_.Proc_CreateWindow(hwnd);
+            watcher_.WindowCreated(hwnd);
         } else if (event == platform::kEventObjectDestroy) {
-            handler_.Proc_DestroyWindow(hwnd);
+            watcher_.WindowDestroyed(hwnd);
         } else if (event == platform::kEventObjectShow || event == platform::kEventObjectHide ||
                    event == platform::kEventObjectFocus ||
                    event == platform::kEventObjectNameChange ||
                    event == platform::kEventObjectUncloaked) {
-            handler_.Proc_WindowChanged(
+            watcher_.WindowChanged(
                 event, hwnd,
                 idObject == platform::kObjIdWindow && idChild == platform::kChildIdSelf);
         }

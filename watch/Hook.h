@@ -9,31 +9,16 @@
 
 namespace pelnora::watch {
 
-// What the hook hands its events to: the main form's handlers.
-class WindowEventHandler {
-public:
-    virtual void Proc_CreateWindow(std::uintptr_t m) = 0;
-    virtual void Proc_DestroyWindow(std::uintptr_t m) = 0;
-    // A sign that a waiting window may be ready: shown, hidden or renamed (itself:
-    // the event is about the window m, not an object inside it), or focus
-    // given to m.
-    virtual void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) = 0;
-
-protected:
-    ~WindowEventHandler() = default;
-};
-
 // The hook and its handle; removed at the latest when the owner goes.
 class WinEventHook final : public platform::WinEventSink {
 public:
-    // The Stop switch is read at every create or destroy event: here, not
-    // through the handler, as it is the only cost of an event while stopped.
-    // The events that may tell a waiting window is ready (or, for one that
-    // waits for its delay, changed) are handed on only while the watcher
-    // has a window waiting.
-    WinEventHook(platform::Desktop& desktop, const Switches& switches, const Watcher& watcher,
-                 WindowEventHandler& handler)
-        : desktop_(desktop), switches_(switches), watcher_(watcher), handler_(handler) {}
+    // Events go to the watcher. The Stop switch is read at every create or
+    // destroy event: here, as it is the only cost of an event while
+    // stopped. The events that may tell a waiting window is ready (or, for
+    // one that waits for its delay, changed) are handed on only while the
+    // watcher has a window waiting.
+    WinEventHook(platform::Desktop& desktop, const Switches& switches, Watcher& watcher)
+        : desktop_(desktop), switches_(switches), watcher_(watcher) {}
     ~WinEventHook() { RemoveWinEventHook(); }
     WinEventHook(const WinEventHook&) = delete;
     WinEventHook& operator=(const WinEventHook&) = delete;
@@ -47,7 +32,7 @@ public:
 
     // Every event of the desktop arrives here, so anything but a create or
     // destroy event returns at once, unless a window waits to be decided
-    // again. Errors of the handlers are dropped here.
+    // again. Errors of the watcher are dropped here.
     void WinEventProc(platform::HookId hWinEventHook, std::uint32_t event,
                       platform::WindowHandle hwnd, std::int32_t idObject, std::int32_t idChild,
                       std::uint32_t idEventThread, std::uint32_t dwmsEventTime) noexcept override;
@@ -55,8 +40,7 @@ public:
 private:
     platform::Desktop& desktop_;
     const Switches& switches_;
-    const Watcher& watcher_;
-    WindowEventHandler& handler_;
+    Watcher& watcher_;
     platform::HookId hookHandle_ = 0;
 };
 

@@ -11,16 +11,18 @@
 // a handle the system gives to a new window later finds nothing kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/Desktop.h"
 #include "platform/Ui.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
-class KeptWindow {
+class KeptWindow final : public FollowUpList {
 public:
     // What does not change while the window lives.
     struct Identity {
@@ -43,20 +45,22 @@ public:
     };
 
     // The window in front now: what was kept of another one goes.
-    void Follow(platform::WindowHandle h) {
+    void Add(platform::WindowHandle h) {
         if (h == window_) return;
         Clear();
         window_ = h;
     }
     // A window gone: nothing kept of it may serve the next one of its handle.
-    void Forget(platform::WindowHandle h) {
+    void Remove(platform::WindowHandle h) override {
         if (h == window_) Clear();
     }
-    void Clear() {
+    void Clear() override {
         window_ = 0;
         identity.reset();
         placement.reset();
     }
+    bool Empty() const override { return window_ == 0; }
+    std::size_t Count() const override { return Empty() ? 0 : 1; }
     platform::WindowHandle Window() const { return window_; }
 
     std::optional<Identity> identity;

@@ -1,6 +1,6 @@
 // What the keys do to the foreground window: maximize it now, leave it
-// alone, or add a rule that leaves its program alone. In a file of its own,
-// so that the create step stays as it is.
+// alone, or add a rule that leaves its program alone. One row per action of
+// rules::KeyAction: the walk through the checks it takes and its handler.
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -8,6 +8,7 @@
 
 #include "common/Utf8.h"
 #include "rules/RuleEdit.h"
+#include "watch/Notices.h"
 #include "watch/Watcher.h"
 #include "watch/WindowChecks.h"
 
@@ -16,34 +17,51 @@ namespace pelnora::watch {
 using platform::WindowHandle;
 using rules::KeyAction;
 
+// clang-format off
+constexpr std::array<Watcher::KeyRow, rules::kKeyActionCount> Watcher::kKeyRows{{
+    // Stop is the tray menu's 停止: the form chooses the item.
+    {KeyAction::Stop,       Walk::KeyLeave,    nullptr},
+    {KeyAction::Maximize,   Walk::KeyMaximize, &Watcher::MaximizeByKey},
+    {KeyAction::LeaveAlone, Walk::KeyLeave,    &Watcher::LeaveAloneByKey},
+    {KeyAction::AddRule,    Walk::KeyLeave,    &Watcher::AddRuleByKey},
+}};
+// clang-format on
+
 namespace {
 
-// How the balloon names what a rule leaves alone, before "のウィンドウ": a
-// program's name with a blank after it, as Japanese sets Latin words off.
+// How the balloon names what a rule leaves alone.
 std::wstring RuleSubject(const rules::Rule& rule) {
-    if (rule.exe) return *rule.exe + L" ";
-    return L"クラス「" + rule.className.value_or(std::wstring()) + L"」";
+    if (rule.exe) return ProgramSubject(*rule.exe);
+    return ClassSubject(rule.className.value_or(std::wstring()));
 }
 
 }  // namespace
 
 void Watcher::KeyPressed(KeyAction action) noexcept {
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < kKeyRows.size(); ++i) {
+                if (static_cast<std::size_t>(kKeyRows[i].action) != i) return false;
+            }
+            return true;
+        }(),
+        "one row per key action, in the order of KeyAction");
     // A failure ends this press; nothing may reach the window procedure,
     // whose box would stand in the way.
     try {
+        const auto index = static_cast<std::size_t>(action);
+        if (index >= kKeyRows.size()) return;
+        const KeyRow& row = kKeyRows[index];
         const std::optional<platform::Hotkey>& key = keys_.Held()[action];
-        if (!key || action == KeyAction::Stop) return;
+        if (!key || row.handler == nullptr) return;
         const platform::MemoDesktop::Scope decide(memo_);
-        LogRecord decision;
-        decision.window = platform_.desktop.ForegroundWindow();
-        decision.key = KeyLogName(action, *key);
-        const Walk walk = action == KeyAction::Maximize ? Walk::KeyMaximize : Walk::KeyLeave;
-        CheckSubject subject{platform_, decision.window, handled_};
-        if (const WindowCheck* failed = FirstFailedCheck(walk, subject))
-            return Log(decision, failed->failure, subject.number);
-        if (action == KeyAction::Maximize) return MaximizeByKey(decision);
-        if (action == KeyAction::LeaveAlone) return LeaveAloneByKey(decision);
-        AddRuleByKey(decision);
+        LogRecord record;
+        record.window = platform_.desktop.ForegroundWindow();
+        record.key = KeyLogName(action, *key);
+        CheckSubject subject{platform_, record.window, handled_};
+        if (const WindowCheck* failed = FirstFailedCheck(row.walk, subject))
+            return Log(record, failed->failure, subject.number);
+        (this->*row.handler)(record);
     } catch (...) {}
 }
 
@@ -57,9 +75,9 @@ void Watcher::StopKeyPressed(bool stopped) noexcept {
     } catch (...) {}
 }
 
-void Watcher::MaximizeByKey(LogRecord& decision) {
-    const WindowHandle h = decision.window;
-    rules::RuleAnswer rule = book_.Rules().Active() ? AskRules(h, decision) : rules::RuleAnswer{};
+void Watcher::MaximizeByKey(LogRecord& record) {
+    const WindowHandle h = record.window;
+    rules::RuleAnswer rule = book_.Rules().Active() ? AskRules(h, record) : rules::RuleAnswer{};
     // The key is asked for this window: a rule that leaves it alone does
     // not, though its options (the monitor) still count.
     if (rule.action == rules::RuleAction::Ignore) {
@@ -67,42 +85,42 @@ void Watcher::MaximizeByKey(LogRecord& decision) {
         rule.rule = 0;
         rule.byDefault = false;
     }
-    late_.Drop(h);
-    frames_.Drop(h);
-    Act(h, rule, decision);
+    // Whatever was still to come for it is now: the maximize follows its
+    // own follow-ups.
+    Forget(h);
+    Act(h, rule, record);
 }
 
-void Watcher::LeaveAloneByKey(LogRecord& decision) {
-    const WindowHandle h = decision.window;
+void Watcher::LeaveAloneByKey(LogRecord& record) {
+    const WindowHandle h = record.window;
     auto& desktop = platform_.desktop;
     const bool maximizedHere = handled_.HandlingOf(h) == Handling::Maximized;
-    late_.Drop(h);
-    frames_.Drop(h);
-    std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
+    // Nothing that was still to come for it comes now.
+    Forget(h);
     handled_.DropVanishedWhenGrown(desktop);
     handled_.Add(h, Handling::LeftAlone);
     // Only pelnora's own maximize is undone: one the user made stays.
-    if (!maximizedHere || !desktop.IsZoomed(h)) return Log(decision, Outcome::LeftAloneByKey);
-    if (!MayPostTo(h)) return Log(decision, Outcome::NotRestored);
+    if (!maximizedHere || !desktop.IsZoomed(h)) return Log(record, Outcome::LeftAloneByKey);
+    if (!MayPostTo(h)) return Log(record, Outcome::NotRestored);
     desktop.ShowWindowAsync(h, platform::kSwRestore);
-    Log(decision, Outcome::RestoredByKey);
+    Log(record, Outcome::RestoredByKey);
 }
 
-void Watcher::AddRuleByKey(LogRecord& decision) {
-    const WindowHandle h = decision.window;
-    Describe(decision);
-    if (decision.exe.empty()) {
+void Watcher::AddRuleByKey(LogRecord& record) {
+    const WindowHandle h = record.window;
+    Describe(record);
+    if (record.exe.empty()) {
         // A store app's frame: its app's program, so that the rule names the app.
-        decision.exe = rules::ExecutableFileName(ProgramOf(h, decision.className));
+        record.exe = rules::ExecutableFileName(ProgramOf(h, record.className));
     }
     // The program where it can be read: all its windows, whatever their
     // class. Else the class, the one name left that stays the same.
     rules::Rule rule;
     rule.action = rules::RuleAction::Ignore;
-    if (!decision.exe.empty()) {
-        rule.exe = rules::LiteralPattern(decision.exe);
+    if (!record.exe.empty()) {
+        rule.exe = rules::LiteralPattern(record.exe);
     } else {
-        rule.className = rules::LiteralPattern(decision.className);
+        rule.className = rules::LiteralPattern(record.className);
     }
     rules::AddedRule added;
     try {
@@ -110,25 +128,19 @@ void Watcher::AddRuleByKey(LogRecord& decision) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
-        Log(decision, Outcome::RuleNotAdded);
-        LeaveAloneByKey(decision);
-        notices_.ShowNotice(L"規則を追加できませんでした。" + Utf8ToWide(error.what()));
+        Log(record, Outcome::RuleNotAdded);
+        LeaveAloneByKey(record);
+        notices_.ShowNotice(NoticeText(Notice::RuleNotAdded, {Utf8ToWide(error.what())}));
         return;
     }
-    Log(decision, added.added ? Outcome::RuleAdded : Outcome::RuleStandsAlready, added.number);
-    LeaveAloneByKey(decision);
+    Log(record, added.added ? Outcome::RuleAdded : Outcome::RuleStandsAlready, added.number);
+    LeaveAloneByKey(record);
     const std::wstring number = std::to_wstring(added.number);
     if (!added.added) {
-        notices_.ShowNotice(
-            RuleSubject(rule) +
-            L"のウィンドウを最大化しない規則は、pelnora.xml にすでにあります（規則 " + number +
-            L"）。");
+        notices_.ShowNotice(NoticeText(Notice::RuleStandsAlready, {RuleSubject(rule), number}));
         return;
     }
-    notices_.ShowNotice(L"規則を追加しました。" + RuleSubject(rule) +
-                        L"のウィンドウは今後最大化しません。取り消すには、pelnora.xml の Rules "
-                        L"からこの Rule（規則 " +
-                        number + L"）を削除してください。");
+    notices_.ShowNotice(NoticeText(Notice::RuleAdded, {RuleSubject(rule), number}));
     // pelnora's own save, which the tick would not read: read at once. A
     // rule broken elsewhere in the file is told after, so that it stays in
     // view.

@@ -4,8 +4,8 @@
 
 namespace pelnora::watch {
 
-std::optional<platform::WindowHandle> LateWindows::Wait(platform::WindowHandle h,
-                                                        std::uint64_t tick) {
+std::optional<platform::WindowHandle> LateWindows::Add(platform::WindowHandle h,
+                                                       std::uint64_t tick) {
     if (!waiting_.insert(h).second) return std::nullopt;
     order_.push_back({h, tick});
     if (waiting_.size() <= kMaxWaiting) return std::nullopt;
@@ -18,7 +18,7 @@ std::optional<platform::WindowHandle> LateWindows::Wait(platform::WindowHandle h
     return oldest;
 }
 
-void LateWindows::Drop(platform::WindowHandle h) {
+void LateWindows::Remove(platform::WindowHandle h) {
     waiting_.erase(h);
     // The entry goes at the next turn; a list of mostly dropped entries is
     // compacted at once, so it stays within twice the waiting windows.
@@ -34,7 +34,7 @@ void LateWindows::Clear() {
     next_ = 0;
 }
 
-std::vector<platform::WindowHandle> LateWindows::NextToLook(std::uint64_t tick) {
+std::vector<platform::WindowHandle> LateWindows::Due(std::uint64_t tick) {
     // Time up, or dropped: out of the list, from the oldest on.
     while (!order_.empty() && (!waiting_.contains(order_.front().window) ||
                                tick - order_.front().since > kWaitTicks)) {

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
-class LateWindows {
+class LateWindows final : public FollowUpList {
 public:
     // Programs show their window, or name it, within moments of making it;
     // a splash screen or a launcher takes seconds. 30 s covers those and
@@ -31,16 +32,16 @@ public:
 
     // Starts the window's wait at this tick, unless it waits already. When
     // the list is full the oldest leaves it, and is returned.
-    std::optional<platform::WindowHandle> Wait(platform::WindowHandle h, std::uint64_t tick);
-    bool Waiting(platform::WindowHandle h) const { return waiting_.contains(h); }
-    bool Any() const { return !waiting_.empty(); }
-    std::size_t Count() const { return waiting_.size(); }
-    void Drop(platform::WindowHandle h);
-    void Clear();
+    std::optional<platform::WindowHandle> Add(platform::WindowHandle h, std::uint64_t tick);
+    bool Contains(platform::WindowHandle h) const { return waiting_.contains(h); }
+    void Remove(platform::WindowHandle h) override;
+    void Clear() override;
+    bool Empty() const override { return waiting_.empty(); }
+    std::size_t Count() const override { return waiting_.size(); }
 
     // Drops the windows whose time is up at this tick and gives the next
-    // ones in turn, at most kLooksPerTick.
-    std::vector<platform::WindowHandle> NextToLook(std::uint64_t tick);
+    // ones in turn, at most kLooksPerTick; they wait on until removed.
+    std::vector<platform::WindowHandle> Due(std::uint64_t tick);
 
 private:
     struct Entry {

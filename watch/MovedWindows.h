@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
@@ -21,7 +22,7 @@ struct MovedWindow {
     std::uint64_t untilMs = 0;
 };
 
-class MovedWindows {
+class MovedWindows final : public FollowUpList {
 public:
     // Time for the program to handle the move, the maximize and a DPI
     // change: one tick at least.
@@ -29,17 +30,28 @@ public:
     // A program that does not handle them within this is not waited for.
     static constexpr std::uint64_t kGiveUpAfterMs = 10'000;
 
-    void Watch(platform::WindowHandle h, platform::MonitorId target, std::uint64_t nowMs) {
-        Drop(h);
+    // Replaces what was kept of the same window.
+    void Add(platform::WindowHandle h, platform::MonitorId target, std::uint64_t nowMs) {
+        Remove(h);
         entries_.push_back({h, target, nowMs + kLookAfterMs, nowMs + kGiveUpAfterMs});
     }
-    bool Any() const { return !entries_.empty(); }
-    std::size_t Count() const { return entries_.size(); }
-    void Drop(platform::WindowHandle h) {
+    void Remove(platform::WindowHandle h) override {
         std::erase_if(entries_, [h](const MovedWindow& e) { return e.window == h; });
     }
-    void Clear() { entries_.clear(); }
-    std::vector<MovedWindow>& Entries() { return entries_; }
+    void Clear() override { entries_.clear(); }
+    bool Empty() const override { return entries_.empty(); }
+    std::size_t Count() const override { return entries_.size(); }
+
+    // The windows to look at, at nowMs; each stays until removed. Those not
+    // looked at within kGiveUpAfterMs leave.
+    std::vector<MovedWindow> Due(std::uint64_t nowMs) {
+        std::erase_if(entries_, [nowMs](const MovedWindow& e) { return nowMs > e.untilMs; });
+        std::vector<MovedWindow> due;
+        for (const MovedWindow& e : entries_) {
+            if (nowMs >= e.lookAtMs) due.push_back(e);
+        }
+        return due;
+    }
 
 private:
     std::vector<MovedWindow> entries_;

@@ -4,11 +4,13 @@
 // has touched the desktop since the maximize.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/Desktop.h"
 #include "rules/Rules.h"
+#include "watch/FollowUp.h"
 
 namespace pelnora::watch {
 
@@ -21,19 +23,26 @@ struct ReappliedWindow {
     rules::RuleAnswer rule;
 };
 
-class ReappliedWindows {
+class ReappliedWindows final : public FollowUpList {
 public:
-    void Watch(ReappliedWindow entry) {
-        Drop(entry.window);
+    // Replaces what was kept of the same window.
+    void Add(ReappliedWindow entry) {
+        Remove(entry.window);
         entries_.push_back(std::move(entry));
     }
-    bool Any() const { return !entries_.empty(); }
-    std::size_t Count() const { return entries_.size(); }
-    void Drop(platform::WindowHandle h) {
+    void Remove(platform::WindowHandle h) override {
         std::erase_if(entries_, [h](const ReappliedWindow& e) { return e.window == h; });
     }
-    void Clear() { entries_.clear(); }
-    std::vector<ReappliedWindow>& Entries() { return entries_; }
+    void Clear() override { entries_.clear(); }
+    bool Empty() const override { return entries_.empty(); }
+    std::size_t Count() const override { return entries_.size(); }
+
+    // The windows still within their period at nowMs, each looked at every
+    // tick until removed; those past it leave.
+    std::vector<ReappliedWindow> Due(std::uint64_t nowMs) {
+        std::erase_if(entries_, [nowMs](const ReappliedWindow& e) { return nowMs > e.untilMs; });
+        return entries_;
+    }
 
 private:
     std::vector<ReappliedWindow> entries_;

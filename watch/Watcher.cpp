@@ -4,6 +4,7 @@
 
 #include "common/Utf8.h"
 #include "slots/MonitorSlots.h"
+#include "watch/Notices.h"
 #include "watch/TargetMonitor.h"
 #include "rules/Wildcard.h"
 #include "watch/WindowChecks.h"
@@ -50,11 +51,9 @@ void Watcher::Tick() noexcept {
         // One file query per tick sees an edited settings file.
         RefreshRules();
         Tell(log_.Flush());
-        LateWindowsTick();
-        AppFramesTick();
+        ++ticks_;
+        RunFollowUps(DrivenBy::Tick);
         AlwaysModeTick();
-        ReapplyTick();
-        MovedWindowsTick();
     } catch (...) {}
 }
 
@@ -77,15 +76,13 @@ void Watcher::HoldKeys() {
         LogRecord record;
         record.key = KeyLogName(refusal.action, refusal.key);
         Log(record, Outcome::KeyTaken);
-        if (!refused.empty()) refused += L"、";
+        if (!refused.empty()) refused += kListSeparator;
         refused +=
-            rules::HotkeyText(refusal.key) + L"（" + rules::KeyActionName(refusal.action) + L"）";
+            KeyAndAction(rules::HotkeyText(refusal.key), rules::KeyActionName(refusal.action));
     }
     if (refused.empty()) return;
     // One balloon for them all: a second would take the place of the first.
-    notices_.ShowNotice(refused +
-                        L"はほかのプログラムが使用しているため、登録できませんでした。"
-                        L"別のキーにするには、pelnora.xml の Hotkeys を書き換えてください。");
+    notices_.ShowNotice(NoticeText(Notice::KeysTaken, {refused}));
 }
 
 void Watcher::Tell(const std::optional<std::string>& error) {
@@ -93,25 +90,22 @@ void Watcher::Tell(const std::optional<std::string>& error) {
 }
 
 void Watcher::WindowDestroyed(WindowHandle m) {
-    kept_.Forget(m);
-    delayed_.Drop(m);
-    reapplied_.Drop(m);
-    moved_.Drop(m);
+    Forget(m);
     log_.Forget(m);
     handled_.Remove(m);
-    late_.Drop(m);
-    frames_.Drop(m);
 }
 
 void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_t> afterDelayMs) {
-    LogRecord decision;
-    decision.window = h;
-    decision.late = cause;
-    decision.afterMs = afterDelayMs;
+    auto& late = followUps_.Get<LateWindows>();
+    auto& frames = followUps_.Get<WaitingFrames>();
+    LogRecord record;
+    record.window = h;
+    record.late = cause;
+    record.afterMs = afterDelayMs;
     CheckSubject subject{platform_, h, handled_, book_.Rules().lateWindows};
     if (const WindowCheck* failed = FirstFailedCheck(Walk::Create, subject)) {
         // The end of its delay decides it, whatever it is then.
-        if (afterDelayMs) return Log(decision, failed->failure, subject.number);
+        if (afterDelayMs) return Log(record, failed->failure, subject.number);
         // A window handled already (hidden by its program since) is not
         // new when it shows again.
         if (book_.Rules().lateWindows && MayBeReadyLater(*failed) && !handled_.Contains(h)) {
@@ -119,52 +113,52 @@ void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_
             if (cause != LateCause::None) return;
             Wait(h);
         } else {
-            late_.Drop(h);
+            late.Remove(h);
         }
-        return Log(decision, failed->failure, subject.number);
+        return Log(record, failed->failure, subject.number);
     }
     AppLookup app = AppLookup::NotAFrame;
     const rules::RuleAnswer rule =
-        book_.Rules().Active() ? AskRules(h, decision, &app) : rules::RuleAnswer{};
+        book_.Rules().Active() ? AskRules(h, record, &app) : rules::RuleAnswer{};
     // A store app's frame without its app, while a rule asks for the
     // program: it waits for the app's window, at most WaitingFrames'
     // time, unless its delay (which came after such a wait) is over.
     if (app == AppLookup::Missing && !afterDelayMs) {
-        switch (frames_.Ask(h, ticks_)) {
+        switch (frames.Add(h, ticks_)) {
             case FrameWait::Waits:
-                late_.Drop(h);
+                late.Remove(h);
                 // Not the frame's own program: that of its app is to come.
-                decision.exe.clear();
-                return Log(decision, Outcome::WaitsForApp);
+                record.exe.clear();
+                return Log(record, Outcome::WaitsForApp);
             case FrameWait::TimeUp:
-                decision.late = LateCause::NoApp;
+                record.late = LateCause::NoApp;
                 break;
             case FrameWait::Over:
                 break;
         }
-    } else if (frames_.Waiting(h)) {
-        frames_.Drop(h);
-        if (app == AppLookup::Found) decision.late = LateCause::AppCame;
+    } else if (frames.Contains(h)) {
+        frames.Remove(h);
+        if (app == AppLookup::Found) record.late = LateCause::AppCame;
     }
     // Its rule asks for a delay: decided again, from the first check, once
     // it has stayed ready that long.
     if (const int delay = rule.options.delayMs.value_or(0); delay > 0 && !afterDelayMs) {
-        late_.Drop(h);
-        delayed_.Start(h, platform_.desktop.TickCountMs(), delay);
+        late.Remove(h);
+        followUps_.Get<DelayedWindows>().Add(h, platform_.desktop.TickCountMs(), delay);
         slotTimer_.SetEnabled(true);
-        return Log(decision, Outcome::Waits, delay);
+        return Log(record, Outcome::Waits, delay);
     }
     // Decided once: a later title or show does not bring it back; but a
     // program that did not answer is asked again at the next look.
-    if (Act(h, rule, decision) || !book_.Rules().lateWindows) {
-        late_.Drop(h);
+    if (Act(h, rule, record) || !book_.Rules().lateWindows) {
+        late.Remove(h);
     } else {
         Wait(h);
     }
 }
 
 void Watcher::Wait(WindowHandle h) {
-    if (const auto left = late_.Wait(h, ticks_)) {
+    if (const auto left = followUps_.Get<LateWindows>().Add(h, ticks_)) {
         LogRecord record;
         record.window = *left;
         Log(record, Outcome::TooManyWaiting);
@@ -174,12 +168,14 @@ void Watcher::Wait(WindowHandle h) {
 void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
     if (!WantsChanges()) return;
     // A window that waits for its delay starts again at each change.
-    if (itself && delayed_.Any() &&
+    auto& delayed = followUps_.Get<DelayedWindows>();
+    auto& late = followUps_.Get<LateWindows>();
+    if (itself && !delayed.Empty() &&
         (event == platform::kEventObjectShow || event == platform::kEventObjectHide ||
          event == platform::kEventObjectNameChange)) {
-        delayed_.Restart(m);
+        delayed.Restart(m);
     }
-    if (!late_.Any()) return;
+    if (late.Empty()) return;
     const platform::MemoDesktop::Scope decide(memo_);
     WindowHandle h = m;
     LateCause cause = LateCause::None;
@@ -194,162 +190,15 @@ void Watcher::WindowChanged(std::uint32_t event, WindowHandle m, bool itself) {
     } else if (itself && event == platform::kEventObjectUncloaked) {
         cause = LateCause::Uncloaked;
     }
-    if (cause == LateCause::None || !late_.Waiting(h)) return;
+    if (cause == LateCause::None || !late.Contains(h)) return;
     Decide(h, cause);
 }
 
-void Watcher::LateWindowsTick() {
-    ++ticks_;
-    if (!late_.Any()) return;
-    // Switched off meanwhile: nothing waits any more.
-    if (!book_.Rules().lateWindows || switches_.stop) {
-        late_.Clear();
-        return;
-    }
-    for (const WindowHandle h : late_.NextToLook(ticks_)) {
-        const platform::MemoDesktop::Scope decide(memo_);
-        if (!platform_.desktop.IsWindow(h)) {
-            late_.Drop(h);
-            continue;
-        }
-        Decide(h, LateCause::Looked);
-    }
-}
-
-void Watcher::AppFramesTick() {
-    if (!frames_.Any()) return;
-    // Stopped meanwhile: nothing waits any more.
-    if (switches_.stop) {
-        frames_.Clear();
-        return;
-    }
-    for (const WaitingFrames::Look& look : frames_.NextToLook(ticks_)) {
-        const platform::MemoDesktop::Scope decide(memo_);
-        const WindowHandle h = look.frame;
-        if (!platform_.desktop.IsWindow(h)) {
-            frames_.Drop(h);
-            continue;
-        }
-        // Its app came without a create event in the frame (put into it
-        // from outside, as SetParent does), or its time is up.
-        if (!look.timeUp && platform_.desktop.FindChild(h, kAppWindowClass) == 0) continue;
-        Decide(h, LateCause::None);
-        frames_.EndWait(h);
-    }
-}
-
-void Watcher::DelayTick() {
-    if (!delayed_.Any()) return;
-    if (switches_.stop) {
-        delayed_.Clear();
-        return;
-    }
-    auto& desktop = platform_.desktop;
-    const auto due = delayed_.TakeDue(desktop.TickCountMs(), [&](WindowHandle h) {
-        return desktop.IsVisible(h) && desktop.WindowTextLength(h) > 0 && !desktop.IsIconic(h);
-    });
-    for (const auto& [h, waited] : due) {
-        const platform::MemoDesktop::Scope decide(memo_);
-        Decide(h, LateCause::None, waited);
-    }
-}
-
-void Watcher::ReapplyTick() {
-    if (!reapplied_.Any()) return;
-    if (switches_.stop) {
-        reapplied_.Clear();
-        return;
-    }
-    auto& desktop = platform_.desktop;
-    const std::uint64_t now = desktop.TickCountMs();
-    const std::optional<std::uint32_t> lastInput = desktop.LastInputTickMs();
-    std::erase_if(reapplied_.Entries(), [&](ReappliedWindow& entry) {
-        const WindowHandle h = entry.window;
-        if (now > entry.untilMs) return true;
-        const platform::MemoDesktop::Scope decide(memo_);
-        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) return true;
-        // Still maximized, or hidden for now: looked at again.
-        if (desktop.IsZoomed(h) || !desktop.IsVisible(h)) return false;
-        // Minimized: a user's doing, or its program's; either way not a
-        // restore to undo.
-        if (desktop.IsIconic(h)) return true;
-        // The user touched the desktop since the maximize: the restore may
-        // be theirs. The input clock is the low 32 bits of the tick count.
-        const auto maximized32 = static_cast<std::uint32_t>(entry.maximizedMs);
-        if (lastInput && static_cast<std::int32_t>(*lastInput - maximized32) > 0) return true;
-        // Nothing is posted to a program that does not answer.
-        if (!MayPostTo(h)) return true;
-        MaximizeAgain(entry);
-        return true;
-    });
-}
-
-void Watcher::MaximizeAgain(const ReappliedWindow& entry) {
-    const WindowHandle h = entry.window;
-    LogRecord record;
-    record.window = h;
-    if (entry.rule.options.monitor) TakeToMonitor(h, *entry.rule.options.monitor, record);
-    platform_.desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
-    Log(record, Outcome::MaximizedAgain);
-    if (switches_.change && entry.rule.action == rules::RuleAction::Maximize) WaitForSlot(h);
-}
-
-void Watcher::TakeToMonitor(WindowHandle h, const rules::MonitorChoice& choice, LogRecord& record) {
-    const auto moved = MoveOntoChosenMonitor(platform_, h, choice);
-    if (!moved) return;
-    Log(record, moved->outcome, moved->number);
-    if (moved->outcome == Outcome::MovedToMonitor)
-        moved_.Watch(h, moved->target, platform_.desktop.TickCountMs());
-}
-
-void Watcher::MovedWindowsTick() {
-    if (!moved_.Any()) return;
-    if (switches_.stop) {
-        moved_.Clear();
-        return;
-    }
-    auto& desktop = platform_.desktop;
-    const std::uint64_t now = desktop.TickCountMs();
-    std::erase_if(moved_.Entries(), [&](const MovedWindow& entry) {
-        const WindowHandle h = entry.window;
-        if (now < entry.lookAtMs) return false;
-        if (now > entry.untilMs) return true;
-        const platform::MemoDesktop::Scope look(memo_);
-        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) return true;
-        // The move and the maximize not handled yet: looked at later.
-        if (!MayPostTo(h)) return false;
-        // Minimized or hidden since: someone else's doing, not undone.
-        if (desktop.IsIconic(h) || !desktop.IsVisible(h)) return true;
-        const platform::MonitorInfo* target = MonitorById(platform_, entry.target);
-        if (target == nullptr) return true;
-        // Taken now: the window's lookup may enumerate the list afresh.
-        const platform::Rect workArea = target->workArea;
-        const int number = MonitorNumber(platform_, *target);
-        const platform::MonitorInfo* own = platform_.screen.MonitorFromWindow(h);
-        const bool zoomed = desktop.IsZoomed(h);
-        if (zoomed && own != nullptr && own->id == entry.target) return true;
-        // Maximized on another monitor: restored first, so that the move
-        // takes its normal rectangle there.
-        if (zoomed) desktop.ShowWindowAsync(h, platform::kSwRestore);
-        if (!PostMoveOnto(platform_, h, workArea)) return true;
-        desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
-        LogRecord record;
-        record.window = h;
-        Log(record, Outcome::MovedToMonitorAgain, number);
-        return true;
-    });
-}
-
 void Watcher::Restart() {
-    moved_.Clear();
-    late_.Clear();
-    delayed_.Clear();
-    reapplied_.Clear();
+    followUps_.Clear();
+    KeepSlotTimer();
     handled_.Clear();
-    frames_.Clear();
     log_.ForgetAll();
-    kept_.Clear();
-    DropSlotPending();
 }
 
 void Watcher::Describe(LogRecord& record) {
@@ -385,19 +234,19 @@ std::wstring Watcher::ProgramOf(WindowHandle h, std::wstring_view className, App
     return elevation_.ProgramPath(h);
 }
 
-bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& decision) {
+bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& record) {
     auto& desktop = platform_.desktop;
     if (rule.action == rules::RuleAction::Ignore) {
         // Recorded like a handled window: not looked at again until watching
         // restarts, and its owner is left alone too.
         handled_.DropVanishedWhenGrown(desktop);
         handled_.Add(h, Handling::Ignored);
-        Log(decision, OutcomeOf(rule), rule.rule);
+        Log(record, OutcomeOf(rule), rule.rule);
         return true;
     }
     // Not recorded: a later event, once its program answers, handles it.
     if (!MayPostTo(h)) {
-        Log(decision, Outcome::NotAnswering);
+        Log(record, Outcome::NotAnswering);
         return false;
     }
 
@@ -411,19 +260,20 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     // Posted before the maximize, so that the window maximizes there.
-    if (rule.options.monitor) TakeToMonitor(h, *rule.options.monitor, decision);
+    if (rule.options.monitor) TakeToMonitor(h, *rule.options.monitor, record);
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     if (const int period = rule.options.reapplyMs.value_or(0); period > 0) {
         const std::uint64_t now = desktop.TickCountMs();
-        reapplied_.Watch({h, now, now + static_cast<std::uint64_t>(period), rule});
+        followUps_.Get<ReappliedWindows>().Add(
+            {h, now, now + static_cast<std::uint64_t>(period), rule});
     }
     // Asked after the request is on its way, so it costs the maximize no
     // time. The request goes out whatever the answer: where Windows allows
     // it (pelnora itself run as administrator) it works.
     const watch::ChangeAnswer rights = elevation_.ForWindow(h);
-    decision.mayBeRefused = rights.rights == watch::ChangeRights::MayBeRefused;
-    Log(decision, OutcomeOf(rule), rule.rule);
-    if (decision.mayBeRefused) TellMayBeRefused(h, rights.program);
+    record.mayBeRefused = rights.rights == watch::ChangeRights::MayBeRefused;
+    Log(record, OutcomeOf(rule), rule.rule);
+    if (record.mayBeRefused) TellMayBeRefused(h, rights.program);
 
     if (!switches_.change || rule.action == rules::RuleAction::MaximizeOnly) return true;
     // The slot is that of the monitor of the maximized placement, so the
@@ -436,16 +286,16 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& deci
     return true;
 }
 
-void Watcher::Log(LogRecord& decision, Outcome outcome, int number) {
+void Watcher::Log(LogRecord& record, Outcome outcome, int number) {
     if (!log_.Enabled()) return;
     // Texts not read on the way (no rule asked for them): read them now.
-    Describe(decision);
-    if (decision.exe.empty() && RowOf(outcome).namesProgram) {
-        decision.exe = rules::ExecutableFileName(ProgramOf(decision.window, decision.className));
+    Describe(record);
+    if (record.exe.empty() && RowOf(outcome).namesProgram) {
+        record.exe = rules::ExecutableFileName(ProgramOf(record.window, record.className));
     }
-    decision.outcome = outcome;
-    decision.number = number;
-    log_.Record(decision);
+    record.outcome = outcome;
+    record.number = number;
+    log_.Record(record);
 }
 
 bool Watcher::MayPostTo(WindowHandle h) {
@@ -456,78 +306,43 @@ void Watcher::TellMayBeRefused(WindowHandle h, const std::wstring& program) {
     if (!book_.Rules().notices) return;
     // Named by its file name; where even that cannot be read, by its title.
     std::wstring name = rules::ExecutableFileName(program);
-    if (name.empty()) {
-        name = L"「" + wintools::CleanWindowString(platform_.desktop.WindowText(h)) + L"」";
-    }
+    if (name.empty())
+        name = QuotedTitle(wintools::CleanWindowString(platform_.desktop.WindowText(h)));
     // Once per program, whatever the case its path is spelt in this time.
     if (!told_.insert(rules::FoldedText(name)).second) return;
-    notices_.ShowNotice(name +
-                        L" は管理者として実行されています。そのウィンドウを最大化するには、"
-                        L"pelnora も管理者として実行する必要があります。ログオン時に管理者として"
-                        L"起動するには、pelnora.exe /autostart elevated を実行してください。");
+    notices_.ShowNotice(NoticeText(Notice::MayBeRefused, {name}));
 }
 
 std::optional<Watcher::SlotMove> Watcher::MoveToSlot(WindowHandle h) {
     const int index = wintools::GetMonitorIndexOfWindow(platform_, h);
     const slots::MonitorSlot slot = slots::SlotOfMonitor(slots_, platform_.screen, index);
-    LogRecord decision;
-    decision.window = h;
+    LogRecord record;
+    record.window = h;
     // A monitor beyond the table's slots has no custom size; one whose
     // slot is another monitor's keeps the maximized placement, and says so.
     if (slot.slot < 0) {
-        if (slot.kind == slots::MonitorSlot::Kind::Taken) Log(decision, Outcome::NoSlot, index + 1);
+        if (slot.kind == slots::MonitorSlot::Kind::Taken) Log(record, Outcome::NoSlot, index + 1);
         return std::nullopt;
     }
     // The texts the decision read already, before the move forgets them.
-    if (log_.Enabled()) Describe(decision);
+    if (log_.Enabled()) Describe(record);
     const platform::Bounds& b = slot.bounds;
     platform_.desktop.MoveWindowAsync(h, b.left, b.top, b.width, b.height);
     // The slot's number: as the editor's caption numbers monitors while
     // each monitor uses the slot of its position.
-    Log(decision, Outcome::MoveRequested, slot.slot + 1);
+    Log(record, Outcome::MoveRequested, slot.slot + 1);
     return SlotMove{index, b};
 }
 
 void Watcher::WaitForSlot(WindowHandle h) {
-    std::erase_if(slotPending_, [h](const SlotPending& entry) { return entry.window == h; });
-    slotPending_.push_back({h, kSlotWaitTicks, kSlotWaitLimitTicks});
+    followUps_.Get<SlotMoves>().Add(h, slotTicks_);
     slotTimer_.SetEnabled(true);
 }
 
 void Watcher::SlotTimerTick() {
-    DelayTick();
-    SlotMovesTick();
-    if (slotPending_.empty() && !delayed_.Any()) slotTimer_.SetEnabled(false);
-}
-
-void Watcher::SlotMovesTick() {
-    if (slotPending_.empty()) return;
-    // Stopped, or the custom size switched off meanwhile: the waiting moves
-    // are no longer asked for.
-    if (switches_.stop || !switches_.change) {
-        slotPending_.clear();
-        return;
-    }
-    auto& desktop = platform_.desktop;
-    std::erase_if(slotPending_, [&](SlotPending& entry) {
-        const WindowHandle h = entry.window;
-        if (!desktop.IsWindow(h)) return true;
-        // However long its program hangs, the wait ends.
-        if (--entry.ticksLeft <= 0) return true;
-        // Otherwise time runs only while the program answers: a hung one
-        // handles the maximize when it comes back, and then gets its move.
-        if (desktop.IsHung(h) || desktop.ChangePending(h)) return false;
-        if (desktop.IsZoomed(h)) {
-            MoveToSlot(h);
-            return true;
-        }
-        return --entry.answeringTicksLeft <= 0;
-    });
-}
-
-void Watcher::DropSlotPending() {
-    slotPending_.clear();
-    if (!delayed_.Any()) slotTimer_.SetEnabled(false);
+    ++slotTicks_;
+    RunFollowUps(DrivenBy::SlotTimer);
+    KeepSlotTimer();
 }
 
 }  // namespace pelnora::watch

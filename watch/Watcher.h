@@ -1,11 +1,13 @@
 // The watcher: what happens to the windows of other programs. It owns what
-// watching needs (the handled windows, the moves waiting for a maximized
-// window, the memo of window questions, the rules, the decision log, the
-// kept processes and the keys held), decides each window by walking the one
-// table of checks (WindowChecks.h), and orders the 500 ms tick's duties. The
-// main form's handlers hand their events, ticks and keys to it.
+// watching needs (the handled windows, the windows still owed something
+// after their first decision, the memo of window questions, the rules, the
+// decision log, the kept processes and the keys held), decides each window
+// by walking the one table of checks (WindowChecks.h), and orders the
+// duties of the 500 ms tick and of the 50 ms slot timer. The hook hands it
+// the desktop's events; the main form its ticks and keys.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,15 +26,12 @@
 #include "slots/SlotTable.h"
 #include "watch/AppFrames.h"
 #include "watch/DecisionLog.h"
+#include "watch/FollowUps.h"
 #include "watch/HandledSet.h"
-#include "watch/DelayedWindows.h"
 #include "watch/KeyRegistration.h"
-#include "watch/KeptWindow.h"
-#include "watch/LateWindows.h"
-#include "watch/MovedWindows.h"
-#include "watch/ReappliedWindows.h"
-#include "watch/Switches.h"
 #include "watch/Elevation.h"
+#include "watch/Switches.h"
+#include "watch/WindowChecks.h"
 
 namespace pelnora::watch {
 
@@ -76,10 +75,10 @@ public:
     void SlotTimerTick();
     // Watching stopped or resumed: every open window counts as new again.
     void Restart();
-    // A key held for the Maximize, LeaveAlone or AddRule action was pressed:
-    // the action done on the foreground window (KeyActions.cpp), and logged.
-    // A settings file that cannot be written is told; any other failure ends
-    // the press.
+    // A key held for an action was pressed: the action done on the foreground
+    // window by its row of the keys' table (KeyActions.cpp), and logged. A
+    // settings file that cannot be written is told; any other failure ends
+    // the press. Stop is the form's (it chooses the menu's item).
     void KeyPressed(rules::KeyAction action) noexcept;
     // The Stop key was pressed and the form has stopped (or resumed)
     // watching, as the menu does: logged.
@@ -92,37 +91,51 @@ public:
 
     const rules::RuleBook& Book() const { return book_; }
     bool Logging() const { return log_.Enabled(); }
-    // The windows that wait to be decided again (the rules' LateWindows).
-    const LateWindows& Late() const { return late_; }
-    // The store apps' frames that wait for their app's window.
-    const WaitingFrames& Frames() const { return frames_; }
-    // The windows that wait for their rule's Delay, and those within their
-    // rule's Reapply period.
-    const DelayedWindows& Delayed() const { return delayed_; }
-    std::size_t ReappliedCount() const { return reapplied_.Count(); }
-    // The windows moved onto another monitor that wait for their one look.
-    std::size_t MovedCount() const { return moved_.Count(); }
+    // The windows still owed something, by kind.
+    const FollowUps& Owed() const { return followUps_; }
+    std::size_t OwedCount(FollowUpKind kind) const { return followUps_.Of(kind).Count(); }
     // Whether the hook should hand on the events that tell a waiting window
     // changed (shown, hidden, renamed, focused).
-    bool WantsChanges() const { return late_.Any() || delayed_.Any(); }
+    bool WantsChanges() const {
+        return !followUps_.Get<LateWindows>().Empty() || !followUps_.Get<DelayedWindows>().Empty();
+    }
     HandledSet& Handled() { return handled_; }
     const HandledSet& Handled() const { return handled_; }
-    // Windows shown maximized whose move to the slot waits until they are.
-    std::size_t SlotPendingCount() const { return slotPending_.size(); }
 
     // Interval of the slot timer; how many of its ticks a window that
     // answers may take to show itself maximized; and how many in all, also
     // while its program does not answer, before its move is given up.
-    static constexpr unsigned kSlotTimerIntervalMs = 50;
-    static constexpr int kSlotWaitTicks = 40;
-    static constexpr int kSlotWaitLimitTicks = 60'000 / kSlotTimerIntervalMs;
+    static constexpr unsigned kSlotTimerIntervalMs = SlotMoves::kTimerIntervalMs;
+    static constexpr int kSlotWaitTicks = SlotMoves::kWaitTicks;
+    static constexpr int kSlotWaitLimitTicks = SlotMoves::kWaitLimitTicks;
 
 private:
-    struct SlotPending {
-        platform::WindowHandle window;
-        int answeringTicksLeft;
-        int ticksLeft;
+    // Which timer drives a kind of follow-up, and what is done when its
+    // windows are due (none: another duty reads the list).
+    enum class DrivenBy { Tick, SlotTimer };
+    struct FollowUpDuty {
+        FollowUpKind kind;
+        DrivenBy timer;
+        void (Watcher::*due)();
     };
+    // One row per kind, in the order of FollowUpKind (FollowUpDuties.cpp).
+    static const std::array<FollowUpDuty, kFollowUpKindCount> kFollowUpDuties;
+    // The duties of the kinds the timer drives, in the table's order: a kind
+    // with nothing owed costs nothing, and while watching is stopped its
+    // list is cleared instead.
+    void RunFollowUps(DrivenBy timer);
+    // The slot timer runs while a kind it drives is owed something.
+    void KeepSlotTimer();
+    // Nothing more is owed to the window: gone, or decided by the user.
+    void Forget(platform::WindowHandle h);
+
+    // What is done for one key action, by its row in kKeyRows.
+    struct KeyRow {
+        rules::KeyAction action;
+        Walk walk;
+        void (Watcher::*handler)(LogRecord& record);  // none: the form's
+    };
+    static const std::array<KeyRow, rules::kKeyActionCount> kKeyRows;
 
     // The tick's duties.
     void RefreshRules();
@@ -132,27 +145,29 @@ private:
     // Holds the keys of the rules in force when they or the file changed;
     // tells the keys refused.
     void HoldKeys();
-    void LateWindowsTick();
+    // The follow-ups' duties when due (FollowUpDuties.cpp).
+    void LateWindowsDue();
     // The frames that wait for their app: decided once it is there, or
     // their time is up.
-    void AppFramesTick();
+    void AppFramesDue();
+    // The windows whose delay is over are decided.
+    void DelayDue();
+    // The waiting moves of the windows that show themselves maximized.
+    void SlotMovesDue();
+    // The windows within their rule's Reapply period.
+    void ReapplyDue();
+    void MaximizeAgain(const ReappliedWindow& entry);
+    // The windows moved onto another monitor, looked at once: one that is
+    // not maximized there is moved and maximized once more.
+    void MovedLookDue();
     void AlwaysModeTick();
     // Whether the window in front stands where the last tick moved it and
     // nothing that move depended on has changed (AlwaysMode.cpp).
     bool StillAtSlot(platform::WindowHandle h);
-    // The windows within their rule's Reapply period.
-    void ReapplyTick();
-    void MaximizeAgain(const ReappliedWindow& entry);
-    // The windows moved onto another monitor, looked at once: one that is
-    // not maximized there is moved and maximized once more.
-    void MovedWindowsTick();
     // Posts the move of h onto the monitor the choice names, logs it, and
     // has the window looked at once afterwards.
     void TakeToMonitor(platform::WindowHandle h, const rules::MonitorChoice& choice,
                        LogRecord& record);
-    // The slot timer's duties: the windows whose delay runs, the moves.
-    void DelayTick();
-    void SlotMovesTick();
     // Shows an error's text, or a notice, in a balloon: a box would hold up
     // the ticks until the user clicks.
     void Tell(const std::optional<std::string>& error);
@@ -199,13 +214,12 @@ private:
     void WaitForSlot(platform::WindowHandle h);
     // Tells once per program and session that it runs with higher rights.
     void TellMayBeRefused(platform::WindowHandle h, const std::wstring& program);
-    void DropSlotPending();
 
     // The keys' actions on the foreground window, once it passed the key's
-    // walk (KeyActions.cpp). decision names the window and the key.
-    void MaximizeByKey(LogRecord& decision);
-    void LeaveAloneByKey(LogRecord& decision);
-    void AddRuleByKey(LogRecord& decision);
+    // walk (KeyActions.cpp). record names the window and the key.
+    void MaximizeByKey(LogRecord& record);
+    void LeaveAloneByKey(LogRecord& record);
+    void AddRuleByKey(LogRecord& record);
 
     // Every window question of one create event or tick asked once.
     platform::MemoDesktop memo_;
@@ -218,20 +232,15 @@ private:
     rules::RuleBook book_;
     DecisionLog log_;
     HandledSet handled_;
-    LateWindows late_;
-    WaitingFrames frames_;
-    DelayedWindows delayed_;
-    ReappliedWindows reapplied_;
-    MovedWindows moved_;
+    FollowUps followUps_;
     // Whether a window's program runs with higher rights, kept per process.
     Elevation elevation_;
     // The programs told about in this session, by their case-folded name.
     std::unordered_set<std::wstring> told_;
-    // The 500 ms timer's ticks so far: the clock of the waiting windows.
+    // The ticks so far of the 500 ms timer and of the slot timer: the
+    // clocks of the follow-ups they drive.
     std::uint64_t ticks_ = 0;
-    std::vector<SlotPending> slotPending_;
-    // The always mode's window in front, from one tick to the next.
-    KeptWindow kept_;
+    std::uint64_t slotTicks_ = 0;
     KeyRegistration keys_;
     // The rules' read and keys the keys were last held for.
     int keysLoads_ = -1;

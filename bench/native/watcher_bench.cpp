@@ -207,11 +207,11 @@ std::vector<WindowHandle> Flooded(World& world, int waiting) {
 void BM_Tick_WithWaitingWindows(benchmark::State& state) {
     World world("<LateWindows>True</LateWindows>", 1);
     const std::vector<WindowHandle> hidden = Flooded(world, static_cast<int>(state.range(0)));
-    const std::size_t waiting = world.watcher.Late().Count();
+    const std::size_t waiting = world.watcher.OwedCount(watch::FollowUpKind::Late);
     for (auto _ : state) {
         world.watcher.Tick();
         // Their 30 s are up after 60 ticks: they come again, untimed.
-        if (world.watcher.Late().Count() < waiting) {
+        if (world.watcher.OwedCount(watch::FollowUpKind::Late) < waiting) {
             state.PauseTiming();
             world.watcher.Restart();
             for (const WindowHandle h : hidden) CallHook(platform::kEventObjectCreate, h);

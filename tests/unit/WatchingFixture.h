@@ -1,7 +1,7 @@
 // What watching needs, without any form: the fake platform, the switches,
 // the slot table, the settings file, the log's files, the tray icon for
-// notices, the slot timer, the keys, the watcher and the hook over the fake desktop,
-// handing its events to the watcher as the main form does.
+// notices, the slot timer, the keys, the watcher and its hook over the fake
+// desktop, as the main form makes them.
 //
 //   testing::WatchingFixture w;                  // no settings file
 //   w.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
@@ -54,7 +54,7 @@ public:
         : f(fakes),
           settingsFile(on.system, L""),
           watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
-          hook(on.desktop, switches, watcher, toWatcher_) {
+          hook(on.desktop, switches, watcher) {
         hook.InstallWinEventHook();
     }
     ~WatchingFixture() {
@@ -68,9 +68,12 @@ public:
     // The settings file holding these children of Rules, with a new stamp,
     // as the file system gives one at each write.
     void WriteRules(const std::string& children) {
+        WriteSettings("<Rules>" + children + "</Rules>");
+    }
+    // The settings file holding these children of the root (Rules, Hotkeys).
+    void WriteSettings(const std::string& rootChildren) {
         std::ofstream(std::filesystem::path(settingsFile.Path()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Rules>" << children
-            << "</Rules></root>\n";
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" << rootChildren << "</root>\n";
         f.system.SetFileStamp(settingsFile.Path(), ++stamp_);
     }
     // The decision log as written so far; a tick writes what waits.
@@ -100,7 +103,7 @@ private:
           f(*ownFakes_),
           settingsFile(f.system, folder_.empty() ? L"" : (folder_ / "pelnora.xml").wstring()),
           watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
-          hook(f.desktop, switches, watcher, toWatcher_) {
+          hook(f.desktop, switches, watcher) {
         hook.InstallWinEventHook();
     }
 
@@ -114,27 +117,11 @@ private:
         return folder;
     }
 
-    // The hook's handler: the three calls go to the watcher, as the main
-    // form's do.
-    class ToWatcher final : public watch::WindowEventHandler {
-    public:
-        explicit ToWatcher(WatchingFixture& fixture) : fixture_(fixture) {}
-        void Proc_CreateWindow(std::uintptr_t m) override { fixture_.watcher.WindowCreated(m); }
-        void Proc_DestroyWindow(std::uintptr_t m) override { fixture_.watcher.WindowDestroyed(m); }
-        void Proc_WindowChanged(std::uint32_t event, std::uintptr_t m, bool itself) override {
-            fixture_.watcher.WindowChanged(event, m, itself);
-        }
-
-    private:
-        WatchingFixture& fixture_;
-    };
-
     // Made before the members the tests use: the fakes when the fixture owns
-    // them, and the hook's handler.
+    // them.
     std::unique_ptr<platform::fake::FakePlatform> ownFakes_;
     std::filesystem::path folder_;
     std::uint64_t stamp_ = 0;
-    ToWatcher toWatcher_{*this};
 
 public:
     platform::fake::FakePlatform& f;

@@ -163,7 +163,7 @@ TEST_F(AppFramesTest, AFrameIsDecidedByItsAppsProgramOnceItsAppIsThere) {
                                     .style = kWsPopup | platform::kWsVisible,
                                     .className = std::wstring(watch::kAppWindowClass),
                                     .processId = kCalcPid});
-             EXPECT_EQ(t.watcher.Frames().Count(), 1u);
+             EXPECT_EQ(t.watcher.OwedCount(watch::FollowUpKind::AppFrame), 1u);
              t.Ticks(1);
          },
          false,
@@ -204,12 +204,12 @@ TEST_F(AppFramesTest, AFrameIsDecidedByItsAppsProgramOnceItsAppIsThere) {
         // Nothing is asked of it before its app is known.
         if (row.logged.front().ends_with("waits for its app")) {
             EXPECT_TRUE(f.desktop.Calls().empty());
-            EXPECT_EQ(watcher.Frames().Count(), 1u);
+            EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 1u);
         }
         row.then(*this, frame);
         EXPECT_EQ(f.desktop.IsZoomed(frame), row.maximized);
         EXPECT_EQ(Lines(frame), row.logged);
-        EXPECT_EQ(watcher.Frames().Count(), 0u) << "still waiting";
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u) << "still waiting";
         // Decided once: another control made in it changes nothing.
         f.desktop.ClearCalls();
         Open(f.desktop.AddWindow({.parent = frame, .style = kWsChild | platform::kWsVisible}));
@@ -254,7 +254,7 @@ TEST_F(AppFramesTest, AFrameWhoseAppIsInItAlreadyIsDecidedAtOnceByTheAppsProgram
         const std::vector<std::string> lines = Lines(frame);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), row.logged);
-        EXPECT_EQ(watcher.Frames().Count(), 0u);
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u);
         f.desktop.DestroyWindow(frame);
     }
 }
@@ -306,10 +306,10 @@ TEST_F(AppFramesTest, TheWaitIsBoundedAndEndsWithTheFrameOrWatching) {
     const WindowHandle frame = Open(Frame());
     f.desktop.AdvanceMs(250);
     Ticks(9);
-    EXPECT_EQ(watcher.Frames().Count(), 1u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 1u);
     EXPECT_FALSE(f.desktop.IsZoomed(frame));
     Ticks(1);
-    EXPECT_EQ(watcher.Frames().Count(), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u);
     EXPECT_TRUE(f.desktop.IsZoomed(frame));
     // It waited once: an app that comes later decides nothing again.
     f.desktop.ShowWindow(frame, platform::fake::kSwRestore);
@@ -322,17 +322,17 @@ TEST_F(AppFramesTest, TheWaitIsBoundedAndEndsWithTheFrameOrWatching) {
     // the list; so do all when watching stops.
     const WindowHandle destroyed = Open(Frame());
     const WindowHandle vanished = Open(Frame());
-    ASSERT_EQ(watcher.Frames().Count(), 2u);
+    ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 2u);
     f.desktop.DestroyWindow(destroyed);
     f.desktop.Fire(kEventObjectDestroy, destroyed);
-    EXPECT_EQ(watcher.Frames().Count(), 1u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 1u);
     f.desktop.DestroyWindow(vanished);
     Ticks(1);
-    EXPECT_EQ(watcher.Frames().Count(), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u);
     const WindowHandle stopped = Open(Frame());
-    ASSERT_EQ(watcher.Frames().Count(), 1u);
+    ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 1u);
     Stop(true);
-    EXPECT_EQ(watcher.Frames().Count(), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u);
     Stop(false);
     MakeApp(stopped);
     EXPECT_EQ(Lines(stopped).back(), "CalculatorApp.exe | left alone: by rule 1")
@@ -377,7 +377,7 @@ TEST_F(AppFramesTest, TheAlwaysModeTakesTheAppsProgramAndDoesNotWait) {
                            : std::vector<WindowCall>{WindowCall::Move(frame, 10, 20, 800, 600)});
         EXPECT_EQ(Lines(frame).back(), appsRule ? "CalculatorApp.exe | left alone: by rule 1"
                                                 : " | move requested, slot 1");
-        EXPECT_EQ(watcher.Frames().Count(), 0u);
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::AppFrame), 0u);
         f.desktop.DestroyWindow(frame);
     }
 }
@@ -385,30 +385,30 @@ TEST_F(AppFramesTest, TheAlwaysModeTakesTheAppsProgramAndDoesNotWait) {
 TEST(WaitingFramesTest, AtMostSixtyFourWaitAndOneThatWaitedDoesNotWaitAgain) {
     WaitingFrames frames;
     for (WindowHandle h = 1; h <= WaitingFrames::kMaxFrames; ++h) {
-        EXPECT_EQ(frames.Ask(h, 0), watch::FrameWait::Waits);
+        EXPECT_EQ(frames.Add(h, 0), watch::FrameWait::Waits);
     }
-    EXPECT_EQ(frames.Ask(1, 3), watch::FrameWait::Waits) << "still waiting";
+    EXPECT_EQ(frames.Add(1, 3), watch::FrameWait::Waits) << "still waiting";
     // Full: one more is decided at once.
-    EXPECT_EQ(frames.Ask(100, 1), watch::FrameWait::Over);
-    EXPECT_FALSE(frames.Waiting(100));
+    EXPECT_EQ(frames.Add(100, 1), watch::FrameWait::Over);
+    EXPECT_FALSE(frames.Contains(100));
     // Time up for the first ones at tick 10; a frame whose wait ended makes
     // room for a new one.
-    EXPECT_EQ(frames.NextToLook(9).size(), WaitingFrames::kMaxFrames);
-    const std::vector<WaitingFrames::Look> looks = frames.NextToLook(10);
+    EXPECT_EQ(frames.Due(9).size(), WaitingFrames::kMaxFrames);
+    const std::vector<WaitingFrames::Look> looks = frames.Due(10);
     ASSERT_EQ(looks.size(), WaitingFrames::kMaxFrames);
     EXPECT_TRUE(looks.front().timeUp);
-    EXPECT_EQ(frames.Ask(1, 10), watch::FrameWait::TimeUp);
-    EXPECT_EQ(frames.Ask(1, 11), watch::FrameWait::Over);
-    EXPECT_FALSE(frames.Waiting(1));
+    EXPECT_EQ(frames.Add(1, 10), watch::FrameWait::TimeUp);
+    EXPECT_EQ(frames.Add(1, 11), watch::FrameWait::Over);
+    EXPECT_FALSE(frames.Contains(1));
     frames.EndWait(2);
     EXPECT_EQ(frames.Count(), WaitingFrames::kMaxFrames - 2);
-    EXPECT_EQ(frames.Ask(100, 11), watch::FrameWait::Waits);
-    EXPECT_EQ(frames.Ask(1, 11), watch::FrameWait::Waits) << "pushed out: a new frame";
-    EXPECT_EQ(frames.Ask(101, 11), watch::FrameWait::Over);
-    frames.Drop(100);
-    EXPECT_FALSE(frames.Waiting(100));
+    EXPECT_EQ(frames.Add(100, 11), watch::FrameWait::Waits);
+    EXPECT_EQ(frames.Add(1, 11), watch::FrameWait::Waits) << "pushed out: a new frame";
+    EXPECT_EQ(frames.Add(101, 11), watch::FrameWait::Over);
+    frames.Remove(100);
+    EXPECT_FALSE(frames.Contains(100));
     frames.Clear();
-    EXPECT_FALSE(frames.Any());
+    EXPECT_TRUE(frames.Empty());
 }
 
 }  // namespace

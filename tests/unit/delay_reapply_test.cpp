@@ -103,7 +103,7 @@ TEST_F(DelayReapplyTest, ADelayedWindowIsDecidedOnceItHasStayedReadyThatLong) {
          [](DelayReapplyTest& t, WindowHandle h) {
              t.f.desktop.DestroyWindow(h);
              t.f.desktop.Fire(platform::kEventObjectDestroy, h);
-             EXPECT_EQ(t.watcher.Delayed().Count(), 0u);
+             EXPECT_EQ(t.watcher.OwedCount(watch::FollowUpKind::Delay), 0u);
              t.Pass(500);
          },
          false, "waits 300 ms"},
@@ -132,7 +132,7 @@ TEST_F(DelayReapplyTest, ADelayedWindowIsDecidedOnceItHasStayedReadyThatLong) {
         row.meanwhile(*this, h);
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
         EXPECT_TRUE(Logged(h, row.logged)) << LogText();
-        EXPECT_EQ(watcher.Delayed().Count(), 0u) << "still waiting";
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Delay), 0u) << "still waiting";
         f.desktop.DestroyWindow(h);
         f.desktop.Fire(platform::kEventObjectDestroy, h);
     }
@@ -242,8 +242,8 @@ TEST_F(DelayReapplyTest, WithNeitherFieldNothingWaitsAndNothingIsWatched) {
     const WindowHandle h = f.desktop.AddWindow({.title = L"Editor"});
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_TRUE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(watcher.Delayed().Count(), 0u);
-    EXPECT_EQ(watcher.ReappliedCount(), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Delay), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Reapply), 0u);
     EXPECT_FALSE(watcher.WantsChanges());
 }
 

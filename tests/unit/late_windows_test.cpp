@@ -163,7 +163,7 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
         if (*row.logged != '\0') {
             EXPECT_NE(log.find(std::string("\t") + row.logged + "\r\n"), std::string::npos) << log;
         }
-        EXPECT_EQ(form.Watcher.Late().Count(), 0u) << "still waiting";
+        EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u) << "still waiting";
         f.desktop.DestroyWindow(h);
     }
 }
@@ -186,9 +186,9 @@ TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
     // 停止 while a window waits: it no longer does, also after resuming.
     const WindowHandle hidden = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, hidden);
-    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
     form.Choose(ui::kStopItem);
-    EXPECT_EQ(form.Watcher.Late().Count(), 0u);
+    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u);
     form.Choose(ui::kStopItem);
     f.desktop.Window(hidden)->visible = true;
     f.desktop.Fire(kEventObjectShow, hidden, kObjIdWindow, kChildIdSelf);
@@ -198,23 +198,23 @@ TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
     // A waiting window that is destroyed leaves the list.
     const WindowHandle gone = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, gone);
-    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
     f.desktop.DestroyWindow(gone);
     f.desktop.Fire(platform::kEventObjectDestroy, gone);
-    EXPECT_EQ(form.Watcher.Late().Count(), 0u);
+    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u);
 }
 
 TEST_F(LateWindowsTest, AWindowFoundNotAnsweringIsDecidedAgainOnceItsProgramAnswers) {
     ui::TmainForm& form = Start(kOn);
     const WindowHandle h = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, h);
-    ASSERT_EQ(form.Watcher.Late().Count(), 1u);
+    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
     // Shown while its program hangs: nothing may be posted to it yet.
     f.desktop.Window(h)->visible = true;
     f.desktop.Window(h)->hung = true;
     form.TimerTimer();
     EXPECT_FALSE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(form.Watcher.Late().Count(), 1u) << "given up";
+    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u) << "given up";
     // It answers again: the next look decides it.
     f.desktop.Window(h)->hung = false;
     form.TimerTimer();
@@ -235,7 +235,7 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
         f.desktop.Fire(kEventObjectCreate, hidden.back());
     }
     // The oldest left the list, and the log says so.
-    EXPECT_EQ(form.Watcher.Late().Count(), bound);
+    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), bound);
     const std::string log = LogText();
     const std::size_t line = log.find("\t" + std::to_string(hidden[0]) + "\t");
     ASSERT_NE(line, std::string::npos);
@@ -263,10 +263,10 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
 
     // A window pelnora has handled and its program hides again is not new
     // when it shows: it does not wait.
-    const std::size_t before = form.Watcher.Late().Count();
+    const std::size_t before = form.Watcher.OwedCount(watch::FollowUpKind::Late);
     f.desktop.ShowWindow(fresh, platform::kSwHide);
     f.desktop.Fire(kEventObjectCreate, fresh);
-    EXPECT_EQ(form.Watcher.Late().Count(), before);
+    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), before);
 }
 
 TEST_F(LateWindowsTest, ACloakedWindowIsMaximizedAtOnceWithoutTheSwitchAndNeverByTheAlwaysMode) {

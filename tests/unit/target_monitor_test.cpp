@@ -399,7 +399,7 @@ TEST(TargetMonitor, AMoveThatADpiChangeUndidIsMadeOnceMore) {
         Rect rect;
         ASSERT_TRUE(f.desktop.WindowRect(h, rect));
         EXPECT_EQ(rect, Maximized(kWork2));
-        EXPECT_EQ(d.watcher.MovedCount(), 0u);
+        EXPECT_EQ(d.watcher.OwedCount(watch::FollowUpKind::MovedLook), 0u);
     }
 }
 

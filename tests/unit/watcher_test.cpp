@@ -246,32 +246,26 @@ TEST_F(WatcherTest, AVanishedWindowIsANegativeAnswer) {
     EXPECT_TRUE(f.desktop.Calls().empty());
 }
 
-// Records what the hook hands on.
-struct RecordingHandler final : watch::WindowEventHandler {
-    void Proc_CreateWindow(std::uintptr_t m) override { created.push_back(m); }
-    void Proc_DestroyWindow(std::uintptr_t) override {}
-    void Proc_WindowChanged(std::uint32_t, std::uintptr_t m, bool) override {
-        changed.push_back(m);
-    }
-    std::vector<std::uintptr_t> created;
-    std::vector<std::uintptr_t> changed;
-};
-
 TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
+    // The hook hands the events of its own desktop to the watcher, which
+    // asks the fixture's desktop: what it maximized is what was handed on.
     testing::WatchingFixture watching;
+    watching.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+    const WindowHandle first = watching.f.desktop.AddWindow({.title = L"First"});
+    const WindowHandle second = watching.f.desktop.AddWindow({.title = L"Second"});
+    const auto handedOn = [&] { return watching.watcher.Handled().Count(); };
     platform::fake::FakeDesktop desktop;
-    RecordingHandler handler;
     watch::Switches switches;
     {
-        watch::WinEventHook hook(desktop, switches, watching.watcher, handler);
+        watch::WinEventHook hook(desktop, switches, watching.watcher);
         hook.RemoveWinEventHook();  // nothing installed: nothing happens
         EXPECT_EQ(hook.HookHandle(), 0u);
 
         hook.InstallWinEventHook();
-        const auto first = hook.HookHandle();
+        const auto installed = hook.HookHandle();
         hook.InstallWinEventHook();
-        EXPECT_NE(first, 0u);
-        EXPECT_EQ(hook.HookHandle(), first);
+        EXPECT_NE(installed, 0u);
+        EXPECT_EQ(hook.HookHandle(), installed);
         EXPECT_EQ(desktop.HookCount(), 1);
 
         hook.RemoveWinEventHook();
@@ -286,17 +280,18 @@ TEST(HookTest, InstallsOnceRemovesOnceAndAFailureLeavesNoHook) {
 
         // Installed, and left installed when its owner goes.
         hook.InstallWinEventHook();
-        desktop.Fire(kEventObjectCreate, 0x1234);
-        EXPECT_EQ(handler.created, (std::vector<std::uintptr_t>{0x1234}));
+        desktop.Fire(kEventObjectCreate, first);
+        EXPECT_TRUE(watching.watcher.Handled().Contains(first));
+        EXPECT_EQ(handedOn(), 1u);
         // While Stop is checked nothing is handed on.
         switches.stop = true;
-        desktop.Fire(kEventObjectCreate, 0x5678);
-        EXPECT_EQ(handler.created.size(), 1u);
+        desktop.Fire(kEventObjectCreate, second);
+        EXPECT_EQ(handedOn(), 1u);
         switches.stop = false;
     }
     EXPECT_EQ(desktop.HookCount(), 0);
-    desktop.Fire(kEventObjectCreate, 0x1234);
-    EXPECT_EQ(handler.created.size(), 1u);
+    desktop.Fire(kEventObjectCreate, second);
+    EXPECT_EQ(handedOn(), 1u);
 }
 
 // The custom maximized size.
@@ -451,7 +446,7 @@ TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
 
     f.desktop.Fire(kEventObjectCreate, h);
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
-    EXPECT_EQ(watcher.SlotPendingCount(), 1u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::SlotMove), 1u);
     EXPECT_TRUE(slotTimer.Enabled());
     // Ticks while it has not handled the maximize cost none of its time.
     for (int i = 0; i < 2 * watch::Watcher::kSlotWaitTicks; ++i) watcher.SlotTimerTick();
@@ -461,7 +456,7 @@ TEST_F(WatcherTest, TheSlotIsThatOfTheMaximizedPlacementOnceTheWindowShowsIt) {
     watcher.SlotTimerTick();
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized),
                                               WindowCall::Move(h, 2000, 30, 900, 700)}));
-    EXPECT_EQ(watcher.SlotPendingCount(), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::SlotMove), 0u);
     EXPECT_FALSE(slotTimer.Enabled());
 }
 
@@ -502,10 +497,10 @@ TEST_F(WatcherTest, AWaitingSlotMoveIsDroppedWhenTheWindowGoesAtStopOrAtTheDeadl
         switches.change = true;
         const WindowHandle h = AddAppWindow({.answering = false});
         f.desktop.Fire(kEventObjectCreate, h);
-        ASSERT_EQ(watcher.SlotPendingCount(), 1u);
+        ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::SlotMove), 1u);
         row.meanwhile(h);
         for (int i = 0; i < row.ticks; ++i) watcher.SlotTimerTick();
-        EXPECT_EQ(watcher.SlotPendingCount(), 0u);
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::SlotMove), 0u);
         EXPECT_FALSE(slotTimer.Enabled());
         f.desktop.ClearCalls();
         if (f.desktop.IsWindow(h)) f.desktop.ShowWindow(h, kSwShowMaximized);
