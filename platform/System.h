@@ -51,10 +51,6 @@ struct TokenIntegrity {
 class LimitedProcess {
 public:
     virtual ~LimitedProcess() = default;
-    // GetProcessTimes: when it was created (100 ns since 1601); with the
-    // process id it names one process, since ids are used again.
-    // 0 when it cannot be read.
-    virtual std::uint64_t CreationTime() = 0;
     // OpenProcessToken(TOKEN_QUERY) and GetTokenInformation
     // (TokenIntegrityLevel); Exited when the token cannot be had because
     // the process has ended (GetExitCodeProcess).

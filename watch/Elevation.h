@@ -54,7 +54,6 @@ public:
     // Pelnora's own level, read at the first question: medium when it
     // cannot be read, as pelnora asks for no more (asInvoker).
     std::uint32_t OwnLevel();
-    std::size_t KeptCount() const { return kept_.size(); }
 
 private:
     struct Kept {

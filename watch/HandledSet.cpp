@@ -4,10 +4,6 @@
 
 namespace pelnora::watch {
 
-void HandledSet::DropVanished(platform::Desktop& desktop) {
-    std::erase_if(handles_, [&](const auto& entry) { return !desktop.IsWindow(entry.first); });
-}
-
 void HandledSet::DropVanishedWhenGrown(platform::Desktop& desktop) {
     prune_.Prune(handles_, [&](const auto& entry) { return !desktop.IsWindow(entry.first); });
 }

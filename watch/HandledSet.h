@@ -36,10 +36,9 @@ public:
     }
     std::size_t Count() const { return handles_.size(); }
 
-    // Drops the windows that no longer exist: where the desktop delivers no
-    // destroy events, this is what those events would have done.
-    void DropVanished(platform::Desktop& desktop);
-    // The same, but only once the set has doubled (PruneWhenDoubled).
+    // Drops the windows that no longer exist, once the set has doubled
+    // (PruneWhenDoubled): where the desktop delivers no destroy events,
+    // this is what those events would have done.
     void DropVanishedWhenGrown(platform::Desktop& desktop);
 
 private:

@@ -256,7 +256,6 @@ public:
     // The clock the test controls, and the user's last input on it.
     void AdvanceMs(std::uint64_t ms) { nowMs_ += ms; }
     void UserInputNow() { lastInputMs_ = static_cast<std::uint32_t>(nowMs_); }
-    void SetLastInputUnreadable() { lastInputMs_.reset(); }
     std::vector<MonitorInfo> EnumMonitors() override;
     // The first monitor whose bounds contain the point (right and bottom
     // edges excluded), else 0.

@@ -56,7 +56,6 @@ public:
         live_->heldIds.erase(live_->heldIds.find(pid_));
     }
 
-    std::uint64_t CreationTime() override { return system_.CreationTimeOf(pid_); }
     TokenIntegrity Integrity() override { return system_.TokenIntegrityOf(pid_); }
     std::optional<std::wstring> ImagePath() override { return system_.FullImageNameOf(pid_); }
 
@@ -123,7 +122,6 @@ void FakeSystem::SetDriveReady(wchar_t letter, bool ready) {
     if (it != drives_.end()) it->second.ready = ready;
 }
 
-void FakeSystem::RemoveDrive(wchar_t letter) { drives_.erase(AsciiUpper(letter)); }
 
 // --- File system ----------------------------------------------------------
 
@@ -361,12 +359,6 @@ LimitedOpen FakeSystem::OpenProcessLimited(std::uint32_t pid) {
     if (pid == 0 || p == nullptr) return {};
     if (p->limitedRefused) return {nullptr, true};
     return {std::make_unique<FakeLimitedProcess>(*this, pid, live_)};
-}
-
-std::uint64_t FakeSystem::CreationTimeOf(std::uint32_t pid) {
-    ++counts_.creationTime;
-    const FakeProcess* p = ProcessInfo(pid);
-    return p ? p->creationTime : 0;
 }
 
 TokenIntegrity FakeSystem::TokenIntegrityOf(std::uint32_t pid) {

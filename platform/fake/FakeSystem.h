@@ -52,7 +52,6 @@ struct SystemCounts {
     int createDirectory = 0;
     int fileStamp = 0;
     int openProcessLimited = 0;
-    int creationTime = 0;
     int tokenIntegrity = 0;  // Integrity() of an opened process
     int ownIntegrity = 0;
     int fullImageName = 0;
@@ -86,7 +85,6 @@ public:
     void RemoveProcess(std::uint32_t pid) { processes_.erase(pid); }
     // Pelnora's own process id: kOwnProcessId until set, an id no test
     // window has unless it stands for one of pelnora's.
-    void SetOwnProcessId(std::uint32_t pid) { ownProcessId_ = pid; }
     static constexpr std::uint32_t kOwnProcessId = 0xFE00;
     // Pelnora's own level; medium until set, nothing when it cannot be read.
     void SetOwnIntegrityLevel(std::optional<std::uint32_t> level) { ownLevel_ = level; }
@@ -108,7 +106,6 @@ public:
     // Files on a drive that is not ready cannot be found.
     void AddDrive(wchar_t letter, std::wstring deviceName, bool ready = true);
     void SetDriveReady(wchar_t letter, bool ready);
-    void RemoveDrive(wchar_t letter);
     // Every GetDiskFreeSpaceExW in order, with the error mode it ran under.
     const std::vector<DiskProbe>& DiskProbes() const { return diskProbes_; }
     std::uint32_t ErrorMode() const { return errorMode_; }
@@ -169,7 +166,6 @@ public:
 
     // Used by the fake's process and library objects.
     std::optional<std::wstring> ImageFileNameOf(std::uint32_t pid);
-    std::uint64_t CreationTimeOf(std::uint32_t pid);
     TokenIntegrity TokenIntegrityOf(std::uint32_t pid);
     std::optional<std::wstring> FullImageNameOf(std::uint32_t pid);
     bool PsapiHasExport() const { return psapiHasExport_; }

@@ -69,12 +69,6 @@ class Win32LimitedProcess final : public platform::LimitedProcess {
 public:
     explicit Win32LimitedProcess(HANDLE h) : handle_(h) {}
 
-    std::uint64_t CreationTime() override {
-        FILETIME created{}, exited{}, kernel{}, user{};
-        if (!::GetProcessTimes(handle_.get(), &created, &exited, &kernel, &user)) return 0;
-        return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    }
-
     platform::TokenIntegrity Integrity() override {
         using Kind = platform::TokenIntegrity::Kind;
         if (const auto level = ProcessIntegrityLevel(handle_.get())) return {Kind::Level, *level};

@@ -148,11 +148,10 @@ TEST_F(ElevationKept, TheTokenIsReadOncePerProcessAndOwnLevelOnce) {
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     EXPECT_EQ(TokenReads(), 1);
     // The same process, held open: kept, even though its level is not read
-    // again, and asked nothing (no open, no creation time, no close).
+    // again, and asked nothing (no open, no close).
     f.system.ProcessInfo(kPid)->integrityLevel = kIntegrityLow;
     EXPECT_EQ(elevation.ForProcess(kPid).rights, ChangeRights::MayBeRefused);
     EXPECT_EQ(f.system.Counts().openProcessLimited, 0);
-    EXPECT_EQ(f.system.Counts().creationTime, 0);
     EXPECT_EQ(TokenReads(), 0);
     EXPECT_EQ(f.system.Counts().ownIntegrity, 0);
 }

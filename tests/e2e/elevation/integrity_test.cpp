@@ -6,6 +6,9 @@
 // refused posts are tested on the fake desktop.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include <windows.h>
 
 #include "platform/win32/Handles.h"
@@ -33,7 +36,6 @@ TEST(IntegrityE2e, ARealWindowsProcessReportsALevelAndItsWindowCanBeChanged) {
     TestWin other = TestWin::Start(WindowSpec().Title(L"integrity probe").At(60, 60, 400, 300));
     const auto open = system.OpenProcessLimited(other.ProcessId());
     ASSERT_TRUE(open.process);
-    EXPECT_NE(open.process->CreationTime(), 0u);
     const TokenIntegrity token = open.process->Integrity();
     ASSERT_EQ(token.kind, TokenIntegrity::Kind::Level);
     EXPECT_TRUE(IsMandatoryLevel(token.level)) << std::hex << token.level;
@@ -56,7 +58,7 @@ TEST(IntegrityE2e, AProcessThatEndedIsANegativeAnswer) {
     DWORD pid = 0;
     HWND window = nullptr;
     platform::LimitedOpen open;
-    std::uint64_t created = 0;
+    std::optional<std::wstring> image;
     {
         TestWin other =
             TestWin::Start(WindowSpec().Title(L"integrity probe, ending").At(60, 60, 400, 300));
@@ -64,7 +66,8 @@ TEST(IntegrityE2e, AProcessThatEndedIsANegativeAnswer) {
         window = other.Window();
         open = system.OpenProcessLimited(pid);
         ASSERT_TRUE(open.process);
-        created = open.process->CreationTime();
+        image = open.process->ImagePath();
+        ASSERT_TRUE(image);
         ASSERT_TRUE(other.Close());
     }
     // Opened before it ended: its token is gone or still readable, never
@@ -80,7 +83,7 @@ TEST(IntegrityE2e, AProcessThatEndedIsANegativeAnswer) {
     const auto gone = system.OpenProcessLimited(pid);
     EXPECT_FALSE(gone.refused);
     if (gone.process) {
-        EXPECT_EQ(gone.process->CreationTime(), created);
+        EXPECT_EQ(gone.process->ImagePath(), image);
         RecordProperty("ended_process", "still opens");
     }
     Elevation elevation(system);
