@@ -46,6 +46,14 @@ constexpr std::wstring_view TrimAsciiBlanks(std::wstring_view text) {
     return text;
 }
 
+// The one comparison of a hand-written value with one of the file's
+// keywords (Maximize, Cursor, ...): without regard to the case of A-Z or
+// the blanks around the value. Keywords are ASCII, so no other letter may
+// stand in for one.
+constexpr bool IsKeyword(std::wstring_view text, std::wstring_view keyword) {
+    return EqualsIgnoringAsciiCase(TrimAsciiBlanks(text), keyword);
+}
+
 // The value's lowest `digits` hexadecimal digits, upper case, appended.
 template <class Char>
 void AppendHexDigits(std::basic_string<Char>& out, std::uint32_t value, int digits) {

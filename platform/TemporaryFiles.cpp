@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/Ascii.h"
+#include "common/Decimal.h"
 
 namespace pelnora::platform {
 
@@ -14,16 +15,12 @@ constexpr std::wstring_view kAfter = L".tmp";
 // The decimal number at the start of text, and the rest after it; nothing
 // without a digit or beyond 32 bits.
 std::optional<std::uint32_t> TakeNumber(std::wstring_view& text) {
-    std::uint64_t value = 0;
-    std::size_t digits = 0;
-    while (digits < text.size() && IsAsciiDigit(text[digits])) {
-        value = value * 10 + static_cast<std::uint64_t>(text[digits] - L'0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-        ++digits;
-    }
-    if (digits == 0) return std::nullopt;
+    const std::size_t digits = LeadingDigits(text);
+    const auto value =
+        ParseDecimal(text.substr(0, digits), std::numeric_limits<std::uint32_t>::max());
+    if (!value) return std::nullopt;
     text.remove_prefix(digits);
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/Ascii.h"
+#include "common/Decimal.h"
 #include "common/MessageText.h"
 #include "common/Utf8.h"
 
@@ -36,8 +37,8 @@ constexpr std::uint32_t kVkF1 = 0x70;
 constexpr int kFunctionKeys = 24;
 
 const NamedKey* Find(std::span<const NamedKey> table, std::wstring_view name) {
-    const auto it = std::ranges::find_if(
-        table, [&](const NamedKey& row) { return EqualsIgnoringAsciiCase(name, row.name); });
+    const auto it =
+        std::ranges::find_if(table, [&](const NamedKey& row) { return IsKeyword(name, row.name); });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -50,10 +51,8 @@ std::uint32_t KeyCode(std::wstring_view name) {
     }
     if (name.size() <= 3 && AsciiUpper(name[0]) == L'F' && IsAsciiDigit(name[1]) &&
         name[1] != L'0' && (name.size() == 2 || IsAsciiDigit(name[2]))) {
-        const int number =
-            name.size() == 2 ? name[1] - L'0' : (name[1] - L'0') * 10 + name[2] - L'0';
-        if (number >= 1 && number <= kFunctionKeys) return kVkF1 + number - 1;
-        return 0;
+        const auto number = ParseDecimal(name.substr(1), kFunctionKeys);
+        return number ? kVkF1 + static_cast<std::uint32_t>(*number) - 1 : 0;
     }
     const NamedKey* key = Find(kNamedKeys, name);
     return key ? key->code : 0;

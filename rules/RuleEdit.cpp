@@ -16,16 +16,6 @@ namespace {
 constexpr wchar_t kRuleKey[] = L"Rule";
 constexpr wchar_t kActionKey[] = L"Action";
 
-struct PatternKey {
-    const wchar_t* key;
-    std::optional<std::wstring> Rule::*value;
-};
-constexpr PatternKey kPatternKeys[] = {
-    {L"Exe", &Rule::exe},
-    {L"Class", &Rule::className},
-    {L"Title", &Rule::title},
-};
-
 bool IsElement(const XMLNode& node, const wchar_t* name) {
     return node.Kind() == XMLNodeKind::Element && node.NodeName() == name;
 }
@@ -44,7 +34,7 @@ bool SamePattern(const std::optional<std::wstring>& a, const std::optional<std::
 // options do not matter to that.
 bool IgnoresAlike(TXMLIniFile& ini, const XMLNode& node, const Rule& rule) {
     try {
-        for (const PatternKey& pattern : kPatternKeys) {
+        for (const PatternField& pattern : kRulePatterns) {
             if (!SamePattern(Value(ini, node, pattern.key), rule.*pattern.value)) return false;
         }
         const std::optional<std::wstring> action = Value(ini, node, kActionKey);
@@ -81,7 +71,7 @@ AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
         if (IgnoresAlike(ini, child, rule)) return AddedRule{number, false};
     }
     XMLNode added = rules.AddChild(kRuleKey);
-    for (const PatternKey& pattern : kPatternKeys) {
+    for (const PatternField& pattern : kRulePatterns) {
         // Written as WriteString writes a value, without its Type, which the
         // reader does not need.
         if (rule.*pattern.value)

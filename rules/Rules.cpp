@@ -8,6 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "common/Ascii.h"
+#include "common/Decimal.h"
 #include "common/MessageText.h"
 #include "common/Utf8.h"
 #include "rules/Wildcard.h"
@@ -60,23 +61,20 @@ constexpr SwitchField kSwitches[] = {
     {L"Notices", &RuleSet::notices},
 };
 
-// The patterns of a Rule.
-struct PatternField {
-    const wchar_t* key;
-    std::optional<std::wstring> Rule::*value;
-};
-constexpr PatternField kPatterns[] = {
-    {L"Exe", &Rule::exe},
-    {L"Class", &Rule::className},
-    {L"Title", &Rule::title},
-};
-
 // The options, each allowed in a Rule and directly under Rules as the
-// default: a new one is a row here.
+// default: a new one is a row here, read by its reader and merged with the
+// default by its field.
 struct OptionField {
     const wchar_t* key;
     void (RulesReader::*read)(const wchar_t* key, const Place& at, WindowOptions& into);
+    // Takes the default's value where the rule's own is not set.
+    void (*merge)(WindowOptions& own, const WindowOptions& defaults);
 };
+
+template <auto Field>
+void MergeField(WindowOptions& own, const WindowOptions& defaults) {
+    if (!(own.*Field)) own.*Field = defaults.*Field;
+}
 
 template <typename Row>
 const Row* RowNamed(std::span<const Row> table, std::wstring_view name) {
@@ -146,9 +144,9 @@ public:
     }
 
     static constexpr OptionField kOptions[] = {
-        {L"Monitor", &RulesReader::ReadMonitor},
-        {L"Delay", &RulesReader::ReadDelay},
-        {L"Reapply", &RulesReader::ReadReapply},
+        {L"Monitor", &RulesReader::ReadMonitor, &MergeField<&WindowOptions::monitor>},
+        {L"Delay", &RulesReader::ReadDelay, &MergeField<&WindowOptions::delayMs>},
+        {L"Reapply", &RulesReader::ReadReapply, &MergeField<&WindowOptions::reapplyMs>},
     };
 
 private:
@@ -191,18 +189,12 @@ private:
     // A whole number of milliseconds from 0 to most, blanks around it allowed.
     int ReadMilliseconds(const wchar_t* key, const Place& at, int most) {
         const std::wstring text = Text(key, at);
-        const std::wstring_view digits = TrimAsciiBlanks(text);
-        long long value = 0;
-        bool ok = !digits.empty() && digits.size() <= 6;
-        for (const wchar_t c : digits) {
-            if (!IsAsciiDigit(c)) ok = false;
-            value = value * 10 + (c - L'0');
-        }
-        if (!ok || value > most)
+        const auto value = ParseDecimal(TrimAsciiBlanks(text), static_cast<std::uint64_t>(most));
+        if (!value)
             Fail(at.text + " gives " + Narrow(key) + " as " + QuotedText(text) +
                      " (known: milliseconds from 0 to " + std::to_string(most) + ")",
                  at.rule);
-        return static_cast<int>(value);
+        return static_cast<int>(*value);
     }
 
     bool ReadSwitch(const wchar_t* key, bool absent) {
@@ -221,13 +213,13 @@ private:
             if (child.Kind() != XMLNodeKind::Element) continue;
             const std::wstring name = child.NodeName();
             // A misspelt field left out would widen the rule silently.
-            if (name != kActionKey && !RowNamed<PatternField>(kPatterns, name) &&
+            if (name != kActionKey && !RowNamed<PatternField>(kRulePatterns, name) &&
                 !RowNamed<OptionField>(kOptions, name))
                 Fail(at.text + " holds the unknown element " + QuotedText(name), number);
             Once(seen, name, at, " holds ");
             if (name == kActionKey) {
                 rule.action = ReadAction(kActionKey, at);
-            } else if (const PatternField* pattern = RowNamed<PatternField>(kPatterns, name)) {
+            } else if (const PatternField* pattern = RowNamed<PatternField>(kRulePatterns, name)) {
                 rule.*pattern->value = Text(pattern->key, at);
             } else {
                 const OptionField* option = RowNamed<OptionField>(kOptions, name);
@@ -299,10 +291,9 @@ const wchar_t* RuleActionName(RuleAction action) {
 }
 
 std::optional<RuleAction> ParseRuleAction(std::wstring_view text) {
-    text = TrimAsciiBlanks(text);
     for (const RuleAction action :
          {RuleAction::Maximize, RuleAction::MaximizeOnly, RuleAction::Ignore}) {
-        if (EqualsIgnoringCase(text, RuleActionName(action))) return action;
+        if (IsKeyword(text, RuleActionName(action))) return action;
     }
     return std::nullopt;
 }
@@ -359,9 +350,7 @@ const std::wstring& LazyExecutableName::Get() {
 
 WindowOptions WindowOptions::Merged(const WindowOptions& own, const WindowOptions& defaults) {
     WindowOptions merged = own;
-    if (!merged.monitor) merged.monitor = defaults.monitor;
-    if (!merged.delayMs) merged.delayMs = defaults.delayMs;
-    if (!merged.reapplyMs) merged.reapplyMs = defaults.reapplyMs;
+    for (const OptionField& option : RulesReader::kOptions) option.merge(merged, defaults);
     return merged;
 }
 

@@ -89,6 +89,18 @@ struct Rule {
     friend bool operator==(const Rule&, const Rule&) = default;
 };
 
+// The patterns of a Rule, by their element's name: the reader's table, and
+// the one the AddRule key writes and compares with.
+struct PatternField {
+    const wchar_t* key;
+    std::optional<std::wstring> Rule::*value;
+};
+inline constexpr PatternField kRulePatterns[] = {
+    {L"Exe", &Rule::exe},
+    {L"Class", &Rule::className},
+    {L"Title", &Rule::title},
+};
+
 struct RuleSet {
     std::vector<Rule> rules;                  // in the file's order
     std::optional<RuleAction> defaultAction;  // for windows no rule matches

@@ -203,6 +203,10 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
         {"%OK<Rule><Exe>a.exe</Exe><Action>Ignore</Action><Reapply>60001</Reapply></Rule>", 2,
          "Rule 2 in the settings file \"%F\" gives Reapply as \"60001\" (known: milliseconds "
          "from 0 to 60000)"},
+        // More digits than any integer holds: refused, and read safely.
+        {"<Reapply>11111111111111111111</Reapply>", 0,
+         "The Reapply of the rules in the settings file \"%F\" gives Reapply as "
+         "\"11111111111111111111\""},
         {"%OK<Rule><Exe>a.exe</Exe><Action>Ignore</Action><Delay>1</Delay><Delay>2</Delay></Rule>",
          2, "Rule 2 in the settings file \"%F\" holds Delay twice"},
     };
