@@ -122,7 +122,6 @@ void FakeSystem::SetDriveReady(wchar_t letter, bool ready) {
     if (it != drives_.end()) it->second.ready = ready;
 }
 
-
 // --- File system ----------------------------------------------------------
 
 std::wstring FakeSystem::FullPathName(const std::wstring& input) {
