@@ -54,7 +54,7 @@ int RunPelnora(HINSTANCE instance, const StartupParts& parts) {
         // Made before both forms: the editor fills it, the watcher reads it.
         slots::SlotTable slots;
         // The one owner of pelnora.xml, given to both forms.
-        settings::SettingsFile settingsFile(system, ui::SettingsFileIn(*settingsDir));
+        settings::SettingsFile settingsFile(system, settings::SettingsFileIn(*settingsDir));
         win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
         // Owned by the hidden main window, so the editor gets no taskbar button.
         std::optional<win32::MaxConfigFormWindow> editorWindow;

@@ -55,8 +55,11 @@ std::wstring LiteralPattern(std::wstring_view text) {
     return pattern;
 }
 
-AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
-    TXMLIniFile ini(file.Path());
+namespace {
+
+// Adds the rule to the document, unless a rule that ignores alike stands;
+// whether it was added.
+bool AddIgnoreRuleTo(TXMLIniFile& ini, const Rule& rule, AddedRule& result) {
     // Into the first Rules element, the one the reader reads.
     XMLNode rules;
     for (XMLNode child = ini.RootNode().FirstChild(); child && !rules;
@@ -68,7 +71,10 @@ AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
     for (XMLNode child = rules.FirstChild(); child; child = child.NextSibling()) {
         if (!IsElement(child, kRuleKey)) continue;
         ++number;
-        if (IgnoresAlike(ini, child, rule)) return AddedRule{number, false};
+        if (IgnoresAlike(ini, child, rule)) {
+            result = AddedRule{number, false};
+            return false;
+        }
     }
     XMLNode added = rules.AddChild(kRuleKey);
     for (const PatternField& pattern : kRulePatterns) {
@@ -78,8 +84,16 @@ AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
             added.AddChild(pattern.key).SetText(settings::EscapeString(*(rule.*pattern.value)));
     }
     added.AddChild(kActionKey).SetText(RuleActionName(RuleAction::Ignore));
-    file.Save(ini);
-    return AddedRule{number + 1, true};
+    result = AddedRule{number + 1, true};
+    return true;
+}
+
+}  // namespace
+
+AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
+    AddedRule result;
+    file.Edit([&](TXMLIniFile& ini) { return AddIgnoreRuleTo(ini, rule, result); });
+    return result;
 }
 
 }  // namespace pelnora::rules

@@ -7,11 +7,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "platform/System.h"
 #include "settings/XMLIniFiles.h"
 
 namespace pelnora::settings {
+
+// The settings file's name in its folder, and the decision log's beside it.
+inline constexpr wchar_t kSettingsFileName[] = L"pelnora.xml";
+inline constexpr wchar_t kLogFileName[] = L"pelnora.log";
+
+// The file of that name in a folder (which ends in a backslash), and the
+// decision log beside a settings file.
+inline std::wstring SettingsFileIn(const std::wstring& folder) {
+    return folder + kSettingsFileName;
+}
+inline std::wstring LogFileBeside(const std::wstring& settingsFile) {
+    const std::size_t slash = settingsFile.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : settingsFile.substr(0, slash + 1)) +
+           kLogFileName;
+}
 
 class SettingsFile {
 public:
@@ -26,6 +42,25 @@ public:
     // The file's stamp now (one file query); none while there is no file.
     Stamp CurrentStamp() const { return system_.FileStamp(path_); }
 
+    // The document on the file, read by read(ini), whose result comes back;
+    // nothing is saved (opening alone may make a new, empty file).
+    template <typename Reader>
+    auto Read(Reader&& read) {
+        TXMLIniFile ini(path_);
+        return read(ini);
+    }
+    // The document on the file, changed by change(ini) and saved as
+    // pelnora's own save; a change that returns false saves nothing.
+    template <typename Change>
+    void Edit(Change&& change) {
+        TXMLIniFile ini(path_);
+        if constexpr (std::is_same_v<decltype(change(ini)), bool>) {
+            if (!change(ini)) return;
+        } else {
+            change(ini);
+        }
+        Save(ini);
+    }
     // Writes the document opened on this file and records the save as
     // pelnora's own. A failed save raises what UpdateFile raises and
     // records nothing.

@@ -99,11 +99,7 @@ void StoreSlot(SlotTable& table, platform::Screen& screen, int slot, int index,
     if (!SlotTable::HasSlot(slot)) return;
     const std::size_t i = At(slot);
     table.FInit[i] = false;
-    table.MLeft[i] = bounds.left;
-    table.MTop[i] = bounds.top;
-    table.MHeight[i] = bounds.height;
-    table.MWidth[i] = bounds.width;
-    table.CreationBounds[i] = false;
+    table.SetBounds(slot, bounds);
     const auto& monitors = screen.Monitors();
     if (!InList(monitors, index)) {
         table.MIdentity[i].reset();

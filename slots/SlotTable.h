@@ -53,6 +53,18 @@ struct SlotTable {
     // this).
     std::array<std::optional<MonitorIdentity>, kSlotCount> MIdentity{};
 
+    // The one way a slot's rectangle is set: it no longer holds the
+    // editor's creation-time bounds. Nothing for an index without a slot.
+    void SetBounds(int slot, const platform::Bounds& bounds) {
+        if (!HasSlot(slot)) return;
+        const auto i = static_cast<std::size_t>(slot);
+        MLeft[i] = bounds.left;
+        MTop[i] = bounds.top;
+        MWidth[i] = bounds.width;
+        MHeight[i] = bounds.height;
+        CreationBounds[i] = false;
+    }
+
     bool HasIdentities() const {
         return std::ranges::any_of(MIdentity, [](const auto& id) { return id.has_value(); });
     }

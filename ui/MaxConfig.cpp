@@ -9,6 +9,7 @@
 #include "settings/XMLIniFiles.h"
 #include "slots/MonitorSlots.h"
 #include "slots/SlotMonitorsFile.h"
+#include "slots/WindowTableFile.h"
 #include "wintools/Quorvane.h"
 
 namespace pelnora::ui {
@@ -17,10 +18,6 @@ using platform::Bounds;
 using platform::Metric;
 
 namespace {
-
-constexpr wchar_t kWindowNode[] = L"/Window";
-
-std::wstring Key(const wchar_t* word, int slot) { return word + std::to_wstring(slot); }
 
 std::size_t At(int slot) { return static_cast<std::size_t>(slot); }
 
@@ -85,17 +82,18 @@ void TMaxConfigForm::FormCreate() {
         // Nothing is saved here (the constructor alone may make a new, empty
         // file). A value of the table that cannot be read ends the table's
         // load there; later entries keep false or 0.
-        settings::TXMLIniFile ini(settingsFile_.Path());
-        try {
-            ReadTable(ini, defaults);
-        } catch (const settings::ESettingsError&) {
-            tableError = std::current_exception();
-        }
-        try {
-            slots::ReadSlotMonitors(ini, table_);
-        } catch (const settings::ESettingsError&) {
-            monitorsError = std::current_exception();
-        }
+        settingsFile_.Read([&](settings::TXMLIniFile& ini) {
+            try {
+                slots::ReadWindowTable(ini, table_, defaults);
+            } catch (const settings::ESettingsError&) {
+                tableError = std::current_exception();
+            }
+            try {
+                slots::ReadSlotMonitors(ini, table_);
+            } catch (const settings::ESettingsError&) {
+                monitorsError = std::current_exception();
+            }
+        });
     }
     // The form keeps the font of its definition after an error of the
     // table; one of the monitors is reported once the table and the font
@@ -104,22 +102,6 @@ void TMaxConfigForm::FormCreate() {
         std::rethrow_exception(monitorsError ? Both(tableError, monitorsError) : tableError);
     window_.UseMenuFontFace();
     if (monitorsError) std::rethrow_exception(monitorsError);
-}
-
-void TMaxConfigForm::ReadTable(settings::TXMLIniFile& ini, const Bounds& defaults) {
-    ini.OpenNode(kWindowNode, true);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::size_t i = At(slot);
-        FInit[i] = ini.ReadBool(Key(L"Initial", slot), true);
-        MTop[i] = ini.ReadInteger(Key(L"Top", slot), defaults.top);
-        MLeft[i] = ini.ReadInteger(Key(L"Left", slot), defaults.left);
-        MHeight[i] = ini.ReadInteger(Key(L"Height", slot), defaults.height);
-        MWidth[i] = ini.ReadInteger(Key(L"Width", slot), defaults.width);
-        CreationBounds[i] = std::ranges::none_of(
-            std::array{L"Top", L"Left", L"Height", L"Width"},
-            [&](const wchar_t* word) { return ini.NodeExists(Key(word, slot)); });
-    }
-    ini.CloseNode();
 }
 
 void TMaxConfigForm::Recompute() {
@@ -132,11 +114,7 @@ void TMaxConfigForm::Recompute() {
         if (!FInit[i]) continue;
         Bounds r;
         if (!WorkAreaRectangle(slot, r)) continue;
-        MLeft[i] = r.left;
-        MTop[i] = r.top;
-        MWidth[i] = r.width;
-        MHeight[i] = r.height;
-        CreationBounds[i] = false;
+        table_.SetBounds(slot, r);
     }
 }
 
@@ -158,19 +136,10 @@ void TMaxConfigForm::FormShow() {
 }
 
 void TMaxConfigForm::FormCloseQuery(bool& canClose) {
-    settings::TXMLIniFile ini(settingsFile_.Path());
-    ini.OpenNode(kWindowNode, true);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::size_t i = At(slot);
-        ini.WriteBool(Key(L"Initial", slot), FInit[i]);
-        ini.WriteInteger(Key(L"Left", slot), MLeft[i]);
-        ini.WriteInteger(Key(L"Top", slot), MTop[i]);
-        ini.WriteInteger(Key(L"Width", slot), MWidth[i]);
-        ini.WriteInteger(Key(L"Height", slot), MHeight[i]);
-    }
-    ini.CloseNode();
-    slots::WriteSlotMonitors(ini, table_);
-    settingsFile_.Save(ini);
+    settingsFile_.Edit([&](settings::TXMLIniFile& ini) {
+        slots::WriteWindowTable(ini, table_);
+        slots::WriteSlotMonitors(ini, table_);
+    });
     canClose = true;
 }
 

@@ -72,9 +72,7 @@ private:
     // Monitor i's work area grown by the sizing frame on every side; false
     // when there is no monitor i.
     bool WorkAreaRectangle(int monitorIndex, platform::Bounds& out);
-    // Reads the table's fifty values; raises at the first that cannot be
-    // read, with the entries before it read and the rest as they were.
-    void ReadTable(settings::TXMLIniFile& ini, const platform::Bounds& defaults);
+    // The slots that follow their monitor take its work area as it is now.
     void Recompute();
     int WindowMonitorIndex();
 

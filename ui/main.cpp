@@ -17,10 +17,6 @@ constexpr wchar_t kAlwaysKey[] = L"Always";
 
 }  // namespace
 
-std::wstring SettingsFileIn(const std::wstring& settingsDir) {
-    return settingsDir + L"pelnora.xml";
-}
-
 bool SwitchItem::Checked() const { return item_.Checked(state_); }
 void SwitchItem::SetChecked(bool checked) { state_.*item_.check = checked; }
 bool SwitchItem::Enabled() const { return item_.Enabled(state_); }
@@ -57,15 +53,12 @@ std::optional<std::size_t> TmainForm::DefaultItem() {
 }
 
 void TmainForm::FormCreate() {
-    {
-        // Nothing is saved here (the constructor alone may make a new,
-        // empty file).
-        settings::TXMLIniFile ini(settingsFile_.Path());
+    settingsFile_.Read([&](settings::TXMLIniFile& ini) {
         ini.OpenNode(kTrayNode, true);
         PPChange.SetChecked(ini.ReadBool(kChangeKey, PPChange.Checked()));
         PPAlways.SetChecked(ini.ReadBool(kAlwaysKey, PPAlways.Checked()));
         ini.CloseNode();
-    }
+    });
     state_.alwaysEnabled = state_.change;
     if (Hook.HookHandle() == 0) Hook.InstallWinEventHook();
     Timer.SetEnabled(true);
@@ -74,16 +67,14 @@ void TmainForm::FormCreate() {
 
 void TmainForm::FormCloseQuery(bool& canClose) {
     canClose = true;
-    {
-        settings::TXMLIniFile ini(settingsFile_.Path());
+    // The rules' elements stay in the file as they were; the save is not
+    // taken for a change of them.
+    settingsFile_.Edit([&](settings::TXMLIniFile& ini) {
         ini.OpenNode(kTrayNode, true);
         ini.WriteBool(kChangeKey, PPChange.Checked());
         ini.WriteBool(kAlwaysKey, PPAlways.Checked());
         ini.CloseNode();
-        // The rules' elements stay in the file as they were; the save is
-        // not taken for a change of them.
-        settingsFile_.Save(ini);
-    }
+    });
     // An error of this handler: the host shows it at Exit and drops it at
     // the end of a session, where no box may hold up the log-off.
     if (const auto error = Watcher.FlushLog()) throw std::runtime_error(*error);

@@ -131,7 +131,4 @@ inline constexpr std::size_t kStopItem = 0;
 inline constexpr std::size_t kChangeItem = 2;
 inline constexpr std::size_t kAlwaysItem = 3;
 
-// The settings file in the settings folder (which ends in a backslash).
-std::wstring SettingsFileIn(const std::wstring& settingsDir);
-
 }  // namespace pelnora::ui

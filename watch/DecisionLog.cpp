@@ -96,12 +96,6 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord&
     return line;
 }
 
-std::wstring LogFileBeside(const std::wstring& settingsFile) {
-    const std::size_t slash = settingsFile.find_last_of(L"\\/");
-    return (slash == std::wstring::npos ? std::wstring() : settingsFile.substr(0, slash + 1)) +
-           L"pelnora.log";
-}
-
 DecisionLog::DecisionLog(platform::AppendFiles& files, platform::Desktop& desktop,
                          std::wstring path, Clock clock)
     : files_(files), desktop_(desktop), path_(std::move(path)), clock_(std::move(clock)) {}

@@ -78,9 +78,6 @@ std::string FormatDecisionLine(const platform::LocalTime& time, const LogRecord&
 std::string EscapeLogText(std::wstring_view text);
 std::string FormatLocalTime(const platform::LocalTime& time);
 
-// "pelnora.log" in the folder of the settings file.
-std::wstring LogFileBeside(const std::wstring& settingsFile);
-
 class DecisionLog {
 public:
     using Clock = std::function<platform::LocalTime()>;

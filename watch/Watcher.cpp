@@ -36,7 +36,7 @@ Watcher::Watcher(platform::Platform& platform, const Switches& switches,
       notices_(notices),
       settingsFile_(settingsFile),
       book_(settingsFile),
-      log_(logFiles, platform.desktop, LogFileBeside(settingsFile.Path())),
+      log_(logFiles, platform.desktop, settings::LogFileBeside(settingsFile.Path())),
       elevation_(platform.system),
       keys_(hotkeys) {}
 

@@ -79,7 +79,7 @@ public:
     // The decision log as written so far; a tick writes what waits.
     std::string LogText() {
         watcher.Tick();
-        return logFiles.Content(watch::LogFileBeside(settingsFile.Path())).value_or("");
+        return logFiles.Content(settings::LogFileBeside(settingsFile.Path())).value_or("");
     }
     // The slot's rectangle, written straight into the table.
     void SetSlot(int slot, const platform::Bounds& bounds) {

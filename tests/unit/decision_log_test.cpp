@@ -198,10 +198,11 @@ TEST(DecisionLogFormat, OutcomesOfTheRules) {
 }
 
 TEST(DecisionLogFormat, LogFileLiesBesideTheSettingsFile) {
-    EXPECT_EQ(LogFileBeside(L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\pelnora\\pelnora.xml"),
-              L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\pelnora\\pelnora.log");
-    EXPECT_EQ(LogFileBeside(L"/tmp/x/pelnora.xml"), L"/tmp/x/pelnora.log");
-    EXPECT_EQ(LogFileBeside(L"pelnora.xml"), L"pelnora.log");
+    EXPECT_EQ(
+        settings::LogFileBeside(L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\pelnora\\pelnora.xml"),
+        L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\pelnora\\pelnora.log");
+    EXPECT_EQ(settings::LogFileBeside(L"/tmp/x/pelnora.xml"), L"/tmp/x/pelnora.log");
+    EXPECT_EQ(settings::LogFileBeside(L"pelnora.xml"), L"pelnora.log");
 }
 
 TEST_F(DecisionLogTest, OffItTouchesNoFile) {
@@ -452,7 +453,7 @@ TEST_F(RealFilesTest, FailuresComeBackWithAReason) {
 
 TEST_F(RealFilesTest, DecisionLogOnTheRealFileSystem) {
     platform::fake::FakeDesktop desktop;
-    DecisionLog log(platform::SystemAppendFiles(), desktop, LogFileBeside(FileName()));
+    DecisionLog log(platform::SystemAppendFiles(), desktop, settings::LogFileBeside(FileName()));
     log.SetEnabled(true);
     log.Record({desktop.AddWindow({}), L"\u30E1\u30E2\u5E33", L"Notepad", L"notepad.exe",
                 Outcome::MaximizeRequested, 0});
