@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Editor.h"
 #include "common/ScopeExit.h"
 #include "platform/Platform.h"
 #include "platform/win32/Com.h"
@@ -27,7 +28,7 @@ constexpr wchar_t kInstanceMutexName[] = L"pelnora/Quorvane";
 
 namespace pelnora {
 
-int RunPelnora(HINSTANCE instance, const StartupParts& parts) {
+int RunPelnora(HINSTANCE instance) {
     win32::Win32Desktop desktop;
     win32::Win32System system;
     platform::Screen screen(desktop);
@@ -56,13 +57,7 @@ int RunPelnora(HINSTANCE instance, const StartupParts& parts) {
         // The one owner of pelnora.xml, given to both forms.
         settings::SettingsFile settingsFile(system, settings::SettingsFileIn(*settingsDir));
         win32::MainFormWindow mainWindow(platform, instance, slots, settingsFile);
-        // Owned by the hidden main window, so the editor gets no taskbar button.
-        std::optional<win32::MaxConfigFormWindow> editorWindow;
-        if (parts.editor) {
-            editorWindow.emplace(platform, instance, mainWindow.ErrorBox(), slots, settingsFile,
-                                 mainWindow.Handle());
-            mainWindow.AttachEditor(&editorWindow->Form());
-        }
+        const auto editorWindow = MakeEditor(platform, instance, mainWindow, slots, settingsFile);
         const ScopeExit detach([&] { mainWindow.AttachEditor(nullptr); });
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

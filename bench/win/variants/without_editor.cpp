@@ -1,9 +1,14 @@
 // pelnora without the maximized-size editor, which pelnora.exe makes hidden
-// at start: shows what that piece of required work costs.
-#include <windows.h>
+// at start: linked in place of app/Editor.cpp, it shows what that piece of
+// required work costs.
+#include "app/Editor.h"
 
-#include "app/Startup.h"
+namespace pelnora {
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    return pelnora::RunPelnora(instance, {.editor = false});
+std::unique_ptr<win32::MaxConfigFormWindow> MakeEditor(platform::Platform&, HINSTANCE,
+                                                       win32::MainFormWindow&, slots::SlotTable&,
+                                                       settings::SettingsFile&) {
+    return nullptr;
 }
+
+}  // namespace pelnora
