@@ -11,7 +11,7 @@
 #include "platform/MemoDesktop.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeSystem.h"
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/Utf8.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 #include "rules/MonitorChoice.h"
 #include "rules/Rules.h"
 

@@ -10,7 +10,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "rules/RuleEdit.h"
 #include "settings/XmlDom.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 namespace pelnora::rules {
 namespace {

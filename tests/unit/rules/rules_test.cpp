@@ -8,7 +8,7 @@
 
 #include "platform/fake/FakePlatform.h"
 #include "common/Utf8.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 #include "rules/Rules.h"
 #include "wintools/Quorvane.h"
 

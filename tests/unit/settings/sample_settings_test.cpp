@@ -16,8 +16,8 @@
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
-#include "unit/UiFakes.h"
-#include "unit/settings_support.h"
+#include "unit/support/FormFakes.h"
+#include "unit/support/settings_support.h"
 #include "rules/Rules.h"
 
 namespace pelnora {

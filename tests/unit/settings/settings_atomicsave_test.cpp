@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 namespace pelnora::settings::testing {
 namespace {

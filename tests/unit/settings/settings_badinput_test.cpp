@@ -5,7 +5,7 @@
 #include <random>
 
 #include "common/Utf8.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // looking up child nodes, and node references that outlive their place.
 #include <gtest/gtest.h>
 
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 namespace pelnora::settings::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 namespace pelnora::settings::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <functional>
 
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Utf8.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 
 namespace pelnora::settings::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 #include "slots/MonitorIdentity.h"
 #include "slots/MonitorSlots.h"
 

@@ -12,7 +12,7 @@
 #include "platform/fake/FakeAppendFiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/support/FormFakes.h"
 #include "slots/SlotTable.h"
 
 namespace pelnora::testing {

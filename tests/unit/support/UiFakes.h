@@ -9,7 +9,6 @@
 
 #include "platform/Hotkeys.h"
 #include "platform/Ui.h"
-#include "ui/main.h"
 
 namespace pelnora::testing {
 
@@ -109,18 +108,6 @@ public:
     bool menuFontFace = false;
     int modalShowings = 0;
     int closes = 0;
-};
-
-// The main form's components as its definition sets them: hint "pelnora",
-// timers off.
-struct FakeMainFormComponents {
-    FakeTrayIcon TrayIcon;
-    FakeTimer Timer;
-    FakeTimer SlotTimer;
-    FakeMainWindow Window;
-    FakeHotkeyRegistry Hotkeys;
-
-    ui::MainFormComponents Refs() { return {TrayIcon, Timer, SlotTimer, Window, Hotkeys}; }
 };
 
 }  // namespace pelnora::testing

@@ -28,7 +28,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "slots/SlotTable.h"
-#include "unit/UiFakes.h"
+#include "unit/support/UiFakes.h"
 #include "watch/DecisionLog.h"
 #include "watch/Hook.h"
 #include "watch/Switches.h"

@@ -11,8 +11,8 @@
 #include "common/Utf8.h"
 #include "rules/Hotkeys.h"
 #include "settings/XmlDom.h"
-#include "unit/FormOnFile.h"
-#include "unit/settings_support.h"
+#include "unit/support/FormOnFile.h"
+#include "unit/support/settings_support.h"
 #include "watch/KeyRegistration.h"
 
 namespace pelnora {

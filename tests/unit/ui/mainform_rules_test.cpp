@@ -9,7 +9,7 @@
 
 #include "common/Utf8.h"
 #include "ui/MaxConfig.h"
-#include "unit/FormOnFile.h"
+#include "unit/support/FormOnFile.h"
 #include "rules/Rules.h"
 
 namespace pelnora {

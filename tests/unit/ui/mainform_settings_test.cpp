@@ -15,7 +15,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/Application.h"
 #include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/support/FormFakes.h"
 #include "watch/Hook.h"
 #include "wintools/Quorvane.h"
 

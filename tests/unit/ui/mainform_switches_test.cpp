@@ -5,7 +5,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/support/FormFakes.h"
 
 namespace pelnora {
 namespace {

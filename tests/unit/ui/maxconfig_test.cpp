@@ -18,7 +18,7 @@
 #include "ui/Application.h"
 #include "ui/MaxConfig.h"
 #include "ui/main.h"
-#include "unit/UiFakes.h"
+#include "unit/support/UiFakes.h"
 #include "common/Utf8.h"
 #include "settings/XMLIniFiles.h"
 #include "wintools/Quorvane.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 #include "watch/AppFrames.h"
 
 namespace pelnora {

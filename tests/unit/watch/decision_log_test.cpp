@@ -10,7 +10,7 @@
 #include "platform/fake/FakeAppendFiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "common/Utf8.h"
-#include "settings_support.h"
+#include "unit/support/settings_support.h"
 #include "watch/DecisionLog.h"
 
 namespace pelnora::watch {

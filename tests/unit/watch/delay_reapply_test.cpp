@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/Utf8.h"
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rules/Hotkeys.h"
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {

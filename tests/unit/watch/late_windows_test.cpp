@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/FormOnFile.h"
+#include "unit/support/FormOnFile.h"
 
 namespace pelnora {
 namespace {

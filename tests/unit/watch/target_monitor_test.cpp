@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 #include "watch/TargetMonitor.h"
 
 namespace pelnora {

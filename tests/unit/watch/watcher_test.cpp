@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "unit/WatchingFixture.h"
+#include "unit/support/WatchingFixture.h"
 #include "watch/Hook.h"
 #include "watch/WindowChecks.h"
 #include "wintools/Quorvane.h"
