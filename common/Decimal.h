@@ -3,6 +3,7 @@
 // number of digits is safe: the value is checked before it could overflow.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -37,8 +37,8 @@ constexpr std::uint32_t kVkF1 = 0x70;
 constexpr int kFunctionKeys = 24;
 
 const NamedKey* Find(std::span<const NamedKey> table, std::wstring_view name) {
-    const auto it =
-        std::ranges::find_if(table, [&](const NamedKey& row) { return IsKeyword(name, row.name); });
+    const auto it = std::ranges::find_if(
+        table, [&](const NamedKey& row) { return EqualsIgnoringAsciiCase(name, row.name); });
     return it == table.end() ? nullptr : &*it;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/EnumTable.h"
 #include "platform/Hotkeys.h"
 
 namespace pelnora::rules {
@@ -38,16 +39,8 @@ inline constexpr std::array<KeyActionRow, 4> kKeyActionRows{{
     {KeyAction::AddRule, L"AddRule"},
 }};
 inline constexpr std::size_t kKeyActionCount = kKeyActionRows.size();
-static_assert(kKeyActionCount == static_cast<std::size_t>(KeyAction::Count),
-              "an action without its row, or a row without its action");
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kKeyActionCount; ++i) {
-            if (static_cast<std::size_t>(kKeyActionRows[i].action) != i) return false;
-        }
-        return true;
-    }(),
-    "the rows in the order of KeyAction");
+static_assert(OneRowPerValueInOrder<&KeyActionRow::action>(kKeyActionRows),
+              "one row per action, in the order of KeyAction");
 // The actions, in order.
 inline constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = [] {
     std::array<KeyAction, kKeyActionCount> actions{};

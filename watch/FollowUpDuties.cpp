@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/EnumTable.h"
 #include "watch/TargetMonitor.h"
 #include "watch/Watcher.h"
 #include "wintools/Quorvane.h"
@@ -27,14 +28,8 @@ constexpr std::array<Watcher::FollowUpDuty, kFollowUpKindCount> Watcher::kFollow
 // clang-format on
 
 void Watcher::RunFollowUps(DrivenBy timer) {
-    static_assert(
-        [] {
-            for (std::size_t i = 0; i < kFollowUpDuties.size(); ++i) {
-                if (static_cast<std::size_t>(kFollowUpDuties[i].kind) != i) return false;
-            }
-            return true;
-        }(),
-        "one row per follow-up kind, in the order of FollowUpKind");
+    static_assert(OneRowPerValueInOrder<&FollowUpDuty::kind>(kFollowUpDuties),
+                  "one row per follow-up kind, in the order of FollowUpKind");
     for (const FollowUpDuty& duty : kFollowUpDuties) {
         if (duty.timer != timer) continue;
         FollowUpList& list = followUps_.Of(duty.kind);
@@ -61,16 +56,19 @@ void Watcher::Forget(WindowHandle h) {
     KeepSlotTimer();
 }
 
+bool Watcher::ForgetIfGone(WindowHandle h) {
+    if (platform_.desktop.IsWindow(h)) return false;
+    Forget(h);
+    return true;
+}
+
 void Watcher::LateWindowsDue() {
     auto& late = followUps_.Get<LateWindows>();
     // Switched off meanwhile: nothing waits any more.
     if (!book_.Rules().lateWindows) return late.Clear();
     for (const WindowHandle h : late.Due(ticks_)) {
         const platform::MemoDesktop::Scope decide(memo_);
-        if (!platform_.desktop.IsWindow(h)) {
-            Forget(h);
-            continue;
-        }
+        if (ForgetIfGone(h)) continue;
         Decide(h, LateCause::Looked);
     }
 }
@@ -80,10 +78,7 @@ void Watcher::AppFramesDue() {
     for (const WaitingFrames::Look& look : frames.Due(ticks_)) {
         const platform::MemoDesktop::Scope decide(memo_);
         const WindowHandle h = look.frame;
-        if (!platform_.desktop.IsWindow(h)) {
-            Forget(h);
-            continue;
-        }
+        if (ForgetIfGone(h)) continue;
         // Its app came without a create event in the frame (put into it
         // from outside, as SetParent does), or its time is up.
         if (!look.timeUp && platform_.desktop.FindChild(h, kAppWindowClass) == 0) continue;
@@ -111,10 +106,7 @@ void Watcher::SlotMovesDue() {
     if (!switches_.change) return moves.Clear();
     auto& desktop = platform_.desktop;
     for (const WindowHandle h : moves.Due(slotTicks_)) {
-        if (!desktop.IsWindow(h)) {
-            Forget(h);
-            continue;
-        }
+        if (ForgetIfGone(h)) continue;
         // Time runs only while the program answers: a hung one handles the
         // maximize when it comes back, and then gets its move (Due bounds
         // the wait however long it hangs).
@@ -136,10 +128,9 @@ void Watcher::ReapplyDue() {
     for (const ReappliedWindow& entry : reapplied.Due(now)) {
         const WindowHandle h = entry.window;
         const platform::MemoDesktop::Scope decide(memo_);
-        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) {
-            Forget(h);
-            continue;
-        }
+        // A style of 0 is the one a window gone has: asked first, as the
+        // look reads it anyway.
+        if (desktop.Style(h) == 0 && ForgetIfGone(h)) continue;
         // Still maximized, or hidden for now: looked at again.
         if (desktop.IsZoomed(h) || !desktop.IsVisible(h)) continue;
         reapplied.Remove(h);
@@ -180,10 +171,9 @@ void Watcher::MovedLookDue() {
     for (const MovedWindow& entry : moved.Due(desktop.TickCountMs())) {
         const WindowHandle h = entry.window;
         const platform::MemoDesktop::Scope look(memo_);
-        if (desktop.Style(h) == 0 && !desktop.IsWindow(h)) {
-            Forget(h);
-            continue;
-        }
+        // A style of 0 is the one a window gone has: asked first, as the
+        // look reads it anyway.
+        if (desktop.Style(h) == 0 && ForgetIfGone(h)) continue;
         // The move and the maximize not handled yet: looked at later.
         if (!MayPostTo(h)) continue;
         moved.Remove(h);

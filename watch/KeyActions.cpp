@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "common/EnumTable.h"
 #include "common/Utf8.h"
 #include "rules/RuleEdit.h"
 #include "watch/Notices.h"
@@ -38,14 +39,8 @@ std::wstring RuleSubject(const rules::Rule& rule) {
 }  // namespace
 
 void Watcher::KeyPressed(KeyAction action) noexcept {
-    static_assert(
-        [] {
-            for (std::size_t i = 0; i < kKeyRows.size(); ++i) {
-                if (static_cast<std::size_t>(kKeyRows[i].action) != i) return false;
-            }
-            return true;
-        }(),
-        "one row per key action, in the order of KeyAction");
+    static_assert(OneRowPerValueInOrder<&KeyRow::action>(kKeyRows),
+                  "one row per key action, in the order of KeyAction");
     // A failure ends this press; nothing may reach the window procedure,
     // whose box would stand in the way.
     try {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/EnumTable.h"
+
 namespace pelnora::watch {
 
 enum class Notice {
@@ -43,16 +45,8 @@ inline constexpr std::array<NoticeRow, 5> kNotices{{
     {Notice::RuleNotAdded, L"規則を追加できませんでした。{1}"},
 }};
 // clang-format on
-static_assert(kNotices.size() == static_cast<std::size_t>(Notice::Count),
-              "a notice without its text");
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kNotices.size(); ++i) {
-            if (static_cast<std::size_t>(kNotices[i].notice) != i) return false;
-        }
-        return true;
-    }(),
-    "the rows in the order of Notice");
+static_assert(OneRowPerValueInOrder<&NoticeRow::notice>(kNotices),
+              "one row per notice, in the order of Notice");
 
 // The pieces the notices name things with.
 inline constexpr wchar_t kListSeparator[] = L"、";

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "common/EnumTable.h"
+
 namespace pelnora::watch {
 
 enum class Outcome {
@@ -128,16 +130,8 @@ inline constexpr OutcomeRow kOutcomes[] = {
 };
 // clang-format on
 
-static_assert(std::size(kOutcomes) == static_cast<std::size_t>(Outcome::Count),
-              "one row per outcome");
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < std::size(kOutcomes); ++i) {
-            if (kOutcomes[i].outcome != static_cast<Outcome>(i)) return false;
-        }
-        return true;
-    }(),
-    "the rows in the order of the enumeration");
+static_assert(OneRowPerValueInOrder<&OutcomeRow::outcome>(kOutcomes),
+              "one row per outcome, in the order of the enumeration");
 
 constexpr const OutcomeRow& RowOf(Outcome outcome) {
     return kOutcomes[static_cast<std::size_t>(outcome)];

@@ -128,6 +128,8 @@ private:
     void KeepSlotTimer();
     // Nothing more is owed to the window: gone, or decided by the user.
     void Forget(platform::WindowHandle h);
+    // Whether the window is gone; then it is forgotten.
+    bool ForgetIfGone(platform::WindowHandle h);
 
     // What is done for one key action, by its row in kKeyRows.
     struct KeyRow {
