@@ -117,6 +117,14 @@ void FakeSystem::AddDrive(wchar_t letter, std::wstring deviceName, bool ready) {
     drives_[AsciiUpper(letter)] = Drive{std::move(deviceName), ready};
 }
 
+void FakeSystem::AddProgram(std::uint32_t pid, const std::wstring& path) {
+    const wchar_t letter = AsciiUpper(path.at(0));
+    const std::wstring device = L"\\Device\\HarddiskVolume" + std::to_wstring(letter - L'C' + 1);
+    if (!drives_.contains(letter)) AddDrive(letter, device);
+    AddFile(path);
+    AddProcess(pid, drives_.at(letter).deviceName + path.substr(2));
+}
+
 void FakeSystem::SetDriveReady(wchar_t letter, bool ready) {
     const auto it = drives_.find(AsciiUpper(letter));
     if (it != drives_.end()) it->second.ready = ready;

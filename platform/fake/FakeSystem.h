@@ -80,6 +80,12 @@ public:
     // Windows gives no new process an id that a handle still holds open:
     // adding one under such an id is a mistake of the test.
     void AddProcess(std::uint32_t pid, FakeProcess process);
+    // A program on a local drive in one call: the drive (the first local
+    // drive of a desktop, \Device\HarddiskVolumeN for letter C + N - 1,
+    // unless it is there already), the executable's file and its process,
+    // whose image path the system gives in device form. path: a long path
+    // with a drive letter ("C:\\apps\\player.exe").
+    void AddProgram(std::uint32_t pid, const std::wstring& path);
     // The process is gone: its id names none (a handle that holds it keeps
     // it from being used again).
     void RemoveProcess(std::uint32_t pid) { processes_.erase(pid); }

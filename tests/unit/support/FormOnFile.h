@@ -2,10 +2,6 @@
 // folder of its own as start-up makes it; the folder goes with it.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,39 +9,28 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/main.h"
 #include "unit/support/FormFakes.h"
+#include "unit/support/SettingsFolder.h"
 #include "slots/SlotTable.h"
 
 namespace pelnora::testing {
 
 class FormOnFile {
 public:
-    explicit FormOnFile(const std::string& name)
-        : dir_(std::filesystem::temp_directory_path() /
-               ("pelnora-" + name + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-        std::filesystem::create_directories(dir_);
+    explicit FormOnFile(const std::string& name) : folder_(name) {
         settingsFile_ = std::make_unique<settings::SettingsFile>(f.system, File());
     }
-    ~FormOnFile() {
-        form_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    ~FormOnFile() { form_.reset(); }
     FormOnFile(const FormOnFile&) = delete;
     FormOnFile& operator=(const FormOnFile&) = delete;
 
-    std::wstring File() const { return (dir_ / "pelnora.xml").wstring(); }
-    std::wstring LogFile() const { return (dir_ / "pelnora.log").wstring(); }
+    std::wstring File() const { return folder_.File(); }
+    std::wstring LogFile() const { return settings::LogFileBeside(File()); }
     // The one owner of the file, as start-up makes it for both forms.
     settings::SettingsFile& Settings() { return *settingsFile_; }
 
     // The settings file holding these children of root, with a new stamp,
     // as the file system gives one at each write.
-    void WriteSettings(const std::string& children) {
-        std::ofstream(std::filesystem::path(File()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" << children << "</root>\n";
-        f.system.SetFileStamp(File(), ++stamp_);
-    }
+    void WriteSettings(const std::string& children) { folder_.Write(f.system, children); }
     // The form made and created from the file, as start-up does.
     ui::TmainForm& Start() {
         form_ = std::make_unique<ui::TmainForm>(f.platform, parts.Refs(), slots, *settingsFile_,
@@ -66,8 +51,7 @@ public:
     slots::SlotTable slots;
 
 private:
-    std::filesystem::path dir_;
-    std::uint64_t stamp_ = 0;
+    SettingsFolder folder_;
     std::unique_ptr<settings::SettingsFile> settingsFile_;
     std::unique_ptr<ui::TmainForm> form_;
 };

@@ -12,15 +12,10 @@
 //   w.watcher.SlotTimerTick();                   // the slot timer
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -28,6 +23,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "slots/SlotTable.h"
+#include "unit/support/SettingsFolder.h"
 #include "unit/support/UiFakes.h"
 #include "watch/DecisionLog.h"
 #include "watch/Hook.h"
@@ -39,28 +35,23 @@ namespace pelnora::testing {
 class WatchingFixture {
 public:
     // No settings file: no rules, nothing read or written.
-    WatchingFixture() : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), {}) {}
+    WatchingFixture() : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), "") {}
     // pelnora.xml in a new folder of its own, named after folderName, that
     // goes with the fixture; WriteRules fills it and watcher.Start() reads it.
     explicit WatchingFixture(const std::string& folderName)
-        : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), NewFolder(folderName)) {
-    }
+        : WatchingFixture(std::make_unique<platform::fake::FakePlatform>(), folderName) {}
     // On fakes made by the test. The watcher and the hook may see them
     // through `on`: a desktop or system in front of them that misbehaves on
     // purpose.
     explicit WatchingFixture(platform::fake::FakePlatform& fakes)
         : WatchingFixture(fakes, fakes.platform) {}
     WatchingFixture(platform::fake::FakePlatform& fakes, platform::Platform& on)
-        : f(fakes),
+        : folder_(""),
+          f(fakes),
           settingsFile(on.system, L""),
           watcher(on, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
           hook(on.desktop, switches, watcher) {
         hook.InstallWinEventHook();
-    }
-    ~WatchingFixture() {
-        if (folder_.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     WatchingFixture(const WatchingFixture&) = delete;
     WatchingFixture& operator=(const WatchingFixture&) = delete;
@@ -71,11 +62,7 @@ public:
         WriteSettings("<Rules>" + children + "</Rules>");
     }
     // The settings file holding these children of the root (Rules, Hotkeys).
-    void WriteSettings(const std::string& rootChildren) {
-        std::ofstream(std::filesystem::path(settingsFile.Path()), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" << rootChildren << "</root>\n";
-        f.system.SetFileStamp(settingsFile.Path(), ++stamp_);
-    }
+    void WriteSettings(const std::string& rootChildren) { folder_.Write(f.system, rootChildren); }
     // The decision log as written so far; a tick writes what waits.
     std::string LogText() {
         watcher.Tick();
@@ -97,31 +84,21 @@ public:
     }
 
 private:
-    WatchingFixture(std::unique_ptr<platform::fake::FakePlatform> own, std::filesystem::path folder)
+    WatchingFixture(std::unique_ptr<platform::fake::FakePlatform> own,
+                    const std::string& folderName)
         : ownFakes_(std::move(own)),
-          folder_(std::move(folder)),
+          folder_(folderName),
           f(*ownFakes_),
-          settingsFile(f.system, folder_.empty() ? L"" : (folder_ / "pelnora.xml").wstring()),
+          settingsFile(f.system, folder_.File()),
           watcher(f.platform, switches, slots, settingsFile, logFiles, slotTimer, tray, hotkeys),
           hook(f.desktop, switches, watcher) {
         hook.InstallWinEventHook();
     }
 
-    static std::filesystem::path NewFolder(const std::string& name) {
-        // Unique across the test processes that ctest runs side by side.
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() /
-            ("pelnora-" + name + "-" + std::to_string(std::random_device{}()) + "-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-
     // Made before the members the tests use: the fakes when the fixture owns
     // them.
     std::unique_ptr<platform::fake::FakePlatform> ownFakes_;
-    std::filesystem::path folder_;
-    std::uint64_t stamp_ = 0;
+    SettingsFolder folder_;
 
 public:
     platform::fake::FakePlatform& f;

@@ -42,9 +42,7 @@ class HotkeyActionsTest : public ::testing::Test, protected testing::FormOnFile 
 protected:
     HotkeyActionsTest() : FormOnFile("keys") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
-        f.system.AddFile(L"C:\\apps\\player.exe");
-        f.system.AddProcess(kPlayerPid, L"\\Device\\HarddiskVolume1\\apps\\player.exe");
+        f.system.AddProgram(kPlayerPid, L"C:\\apps\\player.exe");
         slots.MLeft[0] = kSlot.left;
         slots.MTop[0] = kSlot.top;
         slots.MWidth[0] = kSlot.width;

@@ -29,11 +29,8 @@ class MainFormRulesTest : public ::testing::Test, protected testing::FormOnFile 
 protected:
     MainFormRulesTest() : FormOnFile("rules") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
-        f.system.AddFile(L"C:\\Windows\\notepad.exe");
-        f.system.AddProcess(kNotepadPid, L"\\Device\\HarddiskVolume1\\Windows\\notepad.exe");
-        f.system.AddFile(L"C:\\apps\\editor.exe");
-        f.system.AddProcess(kEditorPid, L"\\Device\\HarddiskVolume1\\apps\\editor.exe");
+        f.system.AddProgram(kNotepadPid, L"C:\\Windows\\notepad.exe");
+        f.system.AddProgram(kEditorPid, L"C:\\apps\\editor.exe");
         slots.MLeft[0] = 10;
         slots.MTop[0] = 20;
         slots.MWidth[0] = 800;
@@ -124,10 +121,8 @@ TEST_F(MainFormRulesTest, LongTitlesAndLongPathsReachTheRulesAndTheLogWhole) {
     constexpr std::uint32_t kDeepPid = 9;
     const std::wstring deep = std::wstring(250, L'd');
     f.system.AddFolder(L"C:\\" + deep);
-    f.system.AddFile(L"C:\\" + deep + L"\\probe.exe");
-    f.system.AddProcess(kDeepPid, L"\\Device\\HarddiskVolume1\\" + deep + L"\\probe.exe");
-    f.system.AddFile(L"C:\\" + deep + L"\\explorer.exe");
-    f.system.AddProcess(kDeepPid + 1, L"\\Device\\HarddiskVolume1\\" + deep + L"\\explorer.exe");
+    f.system.AddProgram(kDeepPid, L"C:\\" + deep + L"\\probe.exe");
+    f.system.AddProgram(kDeepPid + 1, L"C:\\" + deep + L"\\explorer.exe");
     const std::wstring firefox = L" - Mozilla Firefox";
     const std::wstring title248 = std::wstring(248 - firefox.size(), L'p') + firefox;
     const std::wstring title300 = std::wstring(300 - firefox.size(), L'p') + firefox;

@@ -25,9 +25,7 @@ protected:
     AlwaysModeTest() : WatchingFixture("always") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         f.desktop.AddMonitor({1920, 0, 3200, 1024});
-        f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
-        f.system.AddFile(L"C:\\apps\\editor.exe");
-        f.system.AddProcess(kEditorPid, L"\\Device\\HarddiskVolume1\\apps\\editor.exe");
+        f.system.AddProgram(kEditorPid, L"C:\\apps\\editor.exe");
         SetSlot(0, {10, 20, 800, 600});
         SetSlot(1, {2000, 30, 900, 700});
         switches.change = true;

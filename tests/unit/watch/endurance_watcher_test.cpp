@@ -227,8 +227,7 @@ struct World : DisturbedFakes, testing::WatchingFixture {
         f.system.AddFolder(L"C:\\Program Files", L"PROGRA~1");
         f.system.AddProcess(kAppPid,
                             L"\\Device\\HarddiskVolume1\\Program Files\\Editor\\editor.exe");
-        f.system.AddFile(L"C:\\app.exe");
-        f.system.AddProcess(kRootAppPid, L"\\Device\\HarddiskVolume1\\app.exe");
+        f.system.AddProgram(kRootAppPid, L"C:\\app.exe");
         SetSlot(0, {20, 30, 1000, 700});
     }
 

@@ -579,11 +579,8 @@ TEST_F(WatcherTest, AlwaysModeSkipsAHungForegroundWindowAndKeepsOneMoveOutstandi
 // usual order, and the executable path is looked up only for a window that
 // a row naming an executable could still exclude.
 TEST_F(WatcherTest, TheCheapestOrderGivesTheAnswersOfTheUsualOrder) {
-    f.system.AddDrive(L'C', L"\\Device\\HarddiskVolume1");
-    f.system.AddFile(L"C:\\Windows\\explorer.exe");
-    f.system.AddProcess(1, L"\\Device\\HarddiskVolume1\\Windows\\explorer.exe");
-    f.system.AddFile(L"C:\\apps\\other.exe");
-    f.system.AddProcess(2, L"\\Device\\HarddiskVolume1\\apps\\other.exe");
+    f.system.AddProgram(1, L"C:\\Windows\\explorer.exe");
+    f.system.AddProgram(2, L"C:\\apps\\other.exe");
     const std::wstring start = L"\u30B9\u30BF\u30FC\u30C8";
     const WindowHandle hiddenOwner = f.desktop.AddWindow({.title = L"Hidden", .visible = false});
     const WindowHandle shownOwner = f.desktop.AddWindow({.title = L"Shown"});
