@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/support/FormOnFile.h"
+#include "unit/support/WatchingFixture.h"
 
 namespace pelnora {
 namespace {
@@ -25,19 +25,20 @@ using platform::fake::kWsChild;
 
 constexpr std::int32_t kObjIdCaret = -8;
 
-// Public: the table's steps reach the desktop and the form through it.
-class LateWindowsTest : public ::testing::Test, public testing::FormOnFile {
+// Public: the table's steps reach the desktop and the watcher through it.
+class LateWindowsTest : public ::testing::Test, public testing::WatchingFixture {
 public:
-    LateWindowsTest() : FormOnFile("late") {
+    LateWindowsTest() : WatchingFixture("late") {
         f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
     }
 
-    // The form made and created with these elements inside Rules.
-    ui::TmainForm& Start(const std::string& rules) {
-        WriteSettings("<Rules><Log>True</Log>" + rules + "</Rules>");
-        ui::TmainForm& form = FormOnFile::Start();
-        form.Hook.InstallWinEventHook();
-        return form;
+    // Watching started afresh with these elements inside Rules.
+    void Start(const std::string& rules) {
+        watcher.Restart();
+        WriteRules("<Log>True</Log>" + rules);
+        // A changed file is read once its stamp has held still for a call.
+        watcher.Start();
+        watcher.Start();
     }
 };
 
@@ -112,7 +113,7 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
          {.visible = false},
          [&](LateWindowsTest& t, WindowHandle h) {
              for (std::uint64_t i = 0; i <= watch::LateWindows::kWaitTicks + 1; ++i) {
-                 t.form().TimerTimer();
+                 t.watcher.Tick();
              }
              show(t, h);
          },
@@ -151,25 +152,25 @@ TEST_F(LateWindowsTest, AWindowThatIsNotReadyAtItsCreateEventsIsDecidedAtTheFirs
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ui::TmainForm& form = Start(row.rules);
+        Start(row.rules);
         const WindowHandle h = f.desktop.AddWindow(row.window);
         f.desktop.Fire(kEventObjectCreate, h);
         EXPECT_FALSE(f.desktop.IsZoomed(h));
         row.later(*this, h);
         // Events first; where none came, the next tick.
-        if (!f.desktop.IsZoomed(h)) form.TimerTimer();
+        if (!f.desktop.IsZoomed(h)) watcher.Tick();
         EXPECT_EQ(f.desktop.IsZoomed(h), row.maximized);
         const std::string log = LogText();
         if (*row.logged != '\0') {
             EXPECT_NE(log.find(std::string("\t") + row.logged + "\r\n"), std::string::npos) << log;
         }
-        EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u) << "still waiting";
+        EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 0u) << "still waiting";
         f.desktop.DestroyWindow(h);
     }
 }
 
 TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
-    ui::TmainForm& form = Start(kOn);
+    Start(kOn);
     // Maximized once; a later title (a browser's tab switch) does nothing.
     const WindowHandle browser = f.desktop.AddWindow({.title = L""});
     f.desktop.Fire(kEventObjectCreate, browser);
@@ -180,44 +181,44 @@ TEST_F(LateWindowsTest, AWindowIsDecidedOnceAndStopForgetsTheWaitingOnes) {
     f.desktop.ClearCalls();
     f.desktop.Window(browser)->title = L"Page two";
     f.desktop.Fire(kEventObjectNameChange, browser, kObjIdWindow, kChildIdSelf);
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_TRUE(f.desktop.Calls().empty());
 
     // 停止 while a window waits: it no longer does, also after resuming.
     const WindowHandle hidden = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, hidden);
-    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
-    form.Choose(ui::kStopItem);
-    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u);
-    form.Choose(ui::kStopItem);
+    ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 1u);
+    Stop(true);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 0u);
+    Stop(false);
     f.desktop.Window(hidden)->visible = true;
     f.desktop.Fire(kEventObjectShow, hidden, kObjIdWindow, kChildIdSelf);
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_FALSE(f.desktop.IsZoomed(hidden));
 
     // A waiting window that is destroyed leaves the list.
     const WindowHandle gone = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, gone);
-    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
+    ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 1u);
     f.desktop.DestroyWindow(gone);
     f.desktop.Fire(platform::kEventObjectDestroy, gone);
-    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 0u);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 0u);
 }
 
 TEST_F(LateWindowsTest, AWindowFoundNotAnsweringIsDecidedAgainOnceItsProgramAnswers) {
-    ui::TmainForm& form = Start(kOn);
+    Start(kOn);
     const WindowHandle h = f.desktop.AddWindow({.visible = false});
     f.desktop.Fire(kEventObjectCreate, h);
-    ASSERT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u);
+    ASSERT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 1u);
     // Shown while its program hangs: nothing may be posted to it yet.
     f.desktop.Window(h)->visible = true;
     f.desktop.Window(h)->hung = true;
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_FALSE(f.desktop.IsZoomed(h));
-    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), 1u) << "given up";
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), 1u) << "given up";
     // It answers again: the next look decides it.
     f.desktop.Window(h)->hung = false;
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_TRUE(f.desktop.IsZoomed(h));
     const std::string log = LogText();
     EXPECT_NE(log.find("\tleft alone: program not answering when looked at again\r\n"),
@@ -227,7 +228,7 @@ TEST_F(LateWindowsTest, AWindowFoundNotAnsweringIsDecidedAgainOnceItsProgramAnsw
 }
 
 TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
-    ui::TmainForm& form = Start(kOn);
+    Start(kOn);
     const auto bound = watch::LateWindows::kMaxWaiting;
     std::vector<WindowHandle> hidden;
     for (std::size_t i = 0; i < bound + 5; ++i) {
@@ -235,7 +236,7 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
         f.desktop.Fire(kEventObjectCreate, hidden.back());
     }
     // The oldest left the list, and the log says so.
-    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), bound);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), bound);
     const std::string log = LogText();
     const std::size_t line = log.find("\t" + std::to_string(hidden[0]) + "\t");
     ASSERT_NE(line, std::string::npos);
@@ -244,7 +245,7 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
     // A tick looks at a share of them only, taking turns: every waiting
     // window is looked at within the waiting time.
     f.desktop.ResetCounts();
-    form.TimerTimer();
+    watcher.Tick();
     const auto looked = [&] {
         int windows = 0;
         for (const WindowHandle h : hidden) windows += f.desktop.CountsOf(h).style > 0 ? 1 : 0;
@@ -252,7 +253,7 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
     };
     EXPECT_LE(looked(), static_cast<int>(watch::LateWindows::kLooksPerTick));
     for (std::size_t i = 0; i < bound / watch::LateWindows::kLooksPerTick + 1; ++i) {
-        form.TimerTimer();
+        watcher.Tick();
     }
     EXPECT_EQ(looked(), static_cast<int>(bound));
 
@@ -263,17 +264,17 @@ TEST_F(LateWindowsTest, AFloodOfWaitingWindowsIsBoundedAndLookedAtInTurns) {
 
     // A window pelnora has handled and its program hides again is not new
     // when it shows: it does not wait.
-    const std::size_t before = form.Watcher.OwedCount(watch::FollowUpKind::Late);
+    const std::size_t before = watcher.OwedCount(watch::FollowUpKind::Late);
     f.desktop.ShowWindow(fresh, platform::kSwHide);
     f.desktop.Fire(kEventObjectCreate, fresh);
-    EXPECT_EQ(form.Watcher.OwedCount(watch::FollowUpKind::Late), before);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Late), before);
 }
 
 TEST_F(LateWindowsTest, ACloakedWindowIsMaximizedAtOnceWithoutTheSwitchAndNeverByTheAlwaysMode) {
     // Without LateWindows the create event decides as always (a browser
     // that cloaks its new window until it has drawn is still maximized),
     // and the cloak is not even asked.
-    ui::TmainForm& form = Start("");
+    Start("");
     const WindowHandle h = f.desktop.AddWindow({.cloaked = true});
     f.desktop.ResetCounts();
     f.desktop.Fire(kEventObjectCreate, h);
@@ -281,18 +282,14 @@ TEST_F(LateWindowsTest, ACloakedWindowIsMaximizedAtOnceWithoutTheSwitchAndNeverB
     EXPECT_EQ(f.desktop.CountsOf(h).isCloaked, 0);
 
     // The always mode leaves a cloaked foreground window where it is.
-    slots.MLeft[0] = 10;
-    slots.MTop[0] = 20;
-    slots.MWidth[0] = 800;
-    slots.MHeight[0] = 600;
-    form.PPChange.SetChecked(true);
-    form.PPAlways.SetChecked(true);
+    SetSlot(0, {10, 20, 800, 600});
+    switches.change = switches.always = switches.alwaysEnabled = true;
     f.desktop.SetForeground(h);
     f.desktop.ClearCalls();
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_TRUE(f.desktop.Calls().empty());
     f.desktop.Window(h)->cloaked = false;
-    form.TimerTimer();
+    watcher.Tick();
     EXPECT_FALSE(f.desktop.Calls().empty());
 }
 
