@@ -415,7 +415,10 @@ std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& s
     }
     try {
         ++loads_;
-        RuleSet rules = loader_(file_.Path());
+        RuleSet rules = loader_
+                            ? loader_(file_.Path())
+                            : file_.ReadExisting([](TXMLIniFile& ini) { return ReadRules(ini); })
+                                  .value_or(RuleSet{});
         Took(stamp);
         rules_ = std::move(rules);
         ++version_;

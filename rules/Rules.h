@@ -201,7 +201,8 @@ class RuleBook {
 public:
     using Loader = std::function<RuleSet(const std::wstring& fileName)>;
 
-    explicit RuleBook(const settings::SettingsFile& file, Loader loader = LoadRulesFile);
+    // The rules are read through the settings file, unless a loader is given.
+    explicit RuleBook(const settings::SettingsFile& file, Loader loader = nullptr);
 
     // Queries the stamp (one file query) and reads the rules on the first
     // call, and after a change once the stamp is the same at two calls in a

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "platform/AtomicFile.h"
 #include "platform/System.h"
 #include "settings/XMLIniFiles.h"
 
@@ -45,7 +47,16 @@ public:
     // The document on the file, read by read(ini), whose result comes back;
     // nothing is saved (opening alone may make a new, empty file).
     template <typename Reader>
-    auto Read(Reader&& read) {
+    auto Read(Reader&& read) const {
+        TXMLIniFile ini(path_);
+        return read(ini);
+    }
+    // As Read, for a file that is there: none while there is no file, which
+    // opening would make.
+    template <typename Reader>
+    auto ReadExisting(Reader&& read) const
+        -> std::optional<decltype(read(std::declval<TXMLIniFile&>()))> {
+        if (path_.empty() || !platform::FileExists(path_)) return std::nullopt;
         TXMLIniFile ini(path_);
         return read(ini);
     }
