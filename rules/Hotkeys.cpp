@@ -34,6 +34,8 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 constexpr std::uint32_t kVkF1 = 0x70;
+constexpr std::uint32_t kVkF12 = 0x7B;
+constexpr std::uint32_t kVkPause = 0x13;
 constexpr int kFunctionKeys = 24;
 
 const NamedKey* Find(std::span<const NamedKey> table, std::wstring_view name) {
@@ -104,6 +106,13 @@ std::optional<platform::Hotkey> ParseHotkey(std::wstring_view text, std::string*
         start = plus + 1;
     }
     if (key.virtualKey == 0) return Refuse(why, "no key besides its modifiers");
+    // Microsoft Learn, "RegisterHotKey function": F12 is reserved for the
+    // debugger at all times. "Virtual-Key Codes": with Ctrl down, Pause is
+    // sent as VK_CANCEL (Ctrl+Break), so a key on Pause never fires.
+    if (key.virtualKey == kVkF12)
+        return Refuse(why, "F12, which Windows keeps for the debugger (take another key)");
+    if (key.virtualKey == kVkPause && (key.modifiers & platform::kModControl) != 0)
+        return Refuse(why, "Ctrl with Pause, which Windows sends as Ctrl+Break (take another key)");
     if ((key.modifiers & ~platform::kModShift) == 0)
         return Refuse(
             why, "no Ctrl, Alt or Win (a key with Shift alone, or none, is one the user types)");

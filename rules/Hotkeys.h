@@ -75,7 +75,8 @@ inline constexpr wchar_t kHotkeysNode[] = L"Hotkeys";  // a child of the documen
 // with one key (A-Z, 0-9, F1-F24, Left, Right, Up, Down, Home, End, PageUp,
 // PageDown, Insert, Delete, Pause, Space), in any case and order, blanks
 // around the parts allowed, at least one of Ctrl, Alt and Win among them: a
-// key with Shift alone, or none, is what the user types. Nothing when the
+// key with Shift alone, or none, is what the user types. F12, and Pause
+// with Ctrl, never reach a program as a key of its own: refused. Nothing when the
 // text is none; then *why, when given, says what it has wrong ("an empty
 // part", ...).
 std::optional<platform::Hotkey> ParseHotkey(std::wstring_view text, std::string* why = nullptr);

@@ -45,6 +45,8 @@ TEST(HotkeySyntax, EveryKeyNameWithEachModifierInAnyCaseAndBackAsText) {
         SCOPED_TRACE(WideToUtf8Lossy(name));
         for (const auto& [modifier, bit] : modifiers) {
             const Hotkey key{bit, code};
+            // The two that never fire are refused (the test below).
+            if (code == 0x7B || (code == 0x13 && bit == kModControl)) continue;
             EXPECT_EQ(ParseHotkey(modifier + L"+" + name), key);
             std::wstring lower = modifier + L"+" + name;
             for (wchar_t& c : lower) c = AsciiLower(c);
@@ -52,6 +54,31 @@ TEST(HotkeySyntax, EveryKeyNameWithEachModifierInAnyCaseAndBackAsText) {
             EXPECT_EQ(HotkeyText(key), modifier + L"+" + name);
         }
     }
+}
+
+// Microsoft Learn, "RegisterHotKey function" (F12 is reserved for the
+// debugger) and "Virtual-Key Codes" (Ctrl with Pause is VK_CANCEL): keys
+// that are accepted but never fire are refused, saying why.
+TEST(HotkeySyntax, KeysThatNeverFireAreRefused) {
+    struct Row {
+        const wchar_t* text;
+        const char* why;
+    };
+    const Row rows[] = {
+        {L"Ctrl+Alt+F12", "F12, which Windows keeps for the debugger"},
+        {L"Win+F12", "F12, which Windows keeps for the debugger"},
+        {L"Ctrl+Pause", "Ctrl with Pause, which Windows sends as Ctrl+Break"},
+        {L"Ctrl+Shift+Pause", "Ctrl with Pause"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WideToUtf8Lossy(row.text));
+        std::string why;
+        EXPECT_EQ(ParseHotkey(row.text, &why), std::nullopt);
+        EXPECT_NE(why.find(row.why), std::string::npos) << why;
+    }
+    // Pause without Ctrl, and the other function keys, still work.
+    EXPECT_EQ(ParseHotkey(L"Alt+Pause"), (Hotkey{kModAlt, 0x13}));
+    EXPECT_EQ(ParseHotkey(L"Ctrl+F11"), (Hotkey{kModControl, 0x7A}));
 }
 
 TEST(HotkeySyntax, ModifiersTogetherBlanksAndOrder) {
@@ -129,12 +156,12 @@ TEST_F(HotkeysFileTest, ReadsEachActionsKeyBesideTheRules) {
         "<root><Rules><Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule></Rules>"
         "<Hotkeys><!-- the four -->"
         "<Stop>Ctrl+Alt+S</Stop><Maximize Type=\"10\">Ctrl+Alt+M</Maximize>"
-        "<LeaveAlone> win + L </LeaveAlone><AddRule>Ctrl+Shift+F12</AddRule></Hotkeys></root>");
+        "<LeaveAlone> win + L </LeaveAlone><AddRule>Ctrl+Shift+F11</AddRule></Hotkeys></root>");
     HotkeySet expected;
     expected[KeyAction::Stop] = Hotkey{kModControl | kModAlt, 'S'};
     expected[KeyAction::Maximize] = Hotkey{kModControl | kModAlt, 'M'};
     expected[KeyAction::LeaveAlone] = Hotkey{kModWin, 'L'};
-    expected[KeyAction::AddRule] = Hotkey{kModControl | kModShift, 0x7B};
+    expected[KeyAction::AddRule] = Hotkey{kModControl | kModShift, 0x7A};
     EXPECT_EQ(set.hotkeys, expected);
     EXPECT_EQ(set.rules.size(), 1u);
     // The keys alone change nothing about windows.
