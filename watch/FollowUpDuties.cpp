@@ -133,6 +133,10 @@ void Watcher::ReapplyDue() {
         if (desktop.Style(h) == 0 && ForgetIfGone(h)) continue;
         // Still maximized, or hidden for now: looked at again.
         if (desktop.IsZoomed(h) || !desktop.IsVisible(h)) continue;
+        // A slow starter that has not handled the maximize yet: nothing to
+        // judge until it has (a hung one is let go below).
+        const bool hung = desktop.IsHung(h);
+        if (!hung && desktop.ChangePending(h)) continue;
         reapplied.Remove(h);
         // Minimized: a user's doing, or its program's; either way not a
         // restore to undo.
@@ -142,7 +146,12 @@ void Watcher::ReapplyDue() {
         const auto maximized32 = static_cast<std::uint32_t>(entry.maximizedMs);
         if (lastInput && static_cast<std::int32_t>(*lastInput - maximized32) > 0) continue;
         // Nothing is posted to a program that does not answer.
-        if (!MayPostTo(h)) continue;
+        if (hung) {
+            LogRecord record;
+            record.window = h;
+            Log(record, Outcome::NotAnswering);
+            continue;
+        }
         MaximizeAgain(entry);
     }
 }

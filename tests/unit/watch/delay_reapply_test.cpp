@@ -222,6 +222,31 @@ TEST_F(DelayReapplyTest, AWindowItsProgramRestoresIsMaximizedOnceMoreWithinThePe
     }
 }
 
+// A slow starter has not handled the first maximize when the first look
+// comes: its entry stays until it has, and its later restore is undone. A
+// program found hung is let go, and the log says so.
+TEST_F(DelayReapplyTest, AProgramThatHandlesTheMaximizeLateIsStillWatched) {
+    Start("<Reapply>3000</Reapply>");
+    const WindowHandle slow = f.desktop.AddWindow({.title = L"Slow", .answering = false});
+    f.desktop.Fire(kEventObjectCreate, slow);
+    Pass(600);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Reapply), 1u) << "given up while pending";
+    f.desktop.SetAnswering(slow, true);
+    ASSERT_TRUE(f.desktop.IsZoomed(slow));
+    f.desktop.ShowWindow(slow, platform::fake::kSwRestore);  // its program, later
+    Pass(600);
+    EXPECT_TRUE(f.desktop.IsZoomed(slow));
+    EXPECT_TRUE(Logged(slow, "maximized again: its program restored it"));
+
+    const WindowHandle hung = f.desktop.AddWindow({.title = L"Hung"});
+    f.desktop.Fire(kEventObjectCreate, hung);
+    f.desktop.ShowWindow(hung, platform::fake::kSwRestore);
+    f.desktop.Window(hung)->hung = true;
+    Pass(600);
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Reapply), 0u);
+    EXPECT_TRUE(Logged(hung, "left alone: program not answering"));
+}
+
 TEST_F(DelayReapplyTest, MaximizedAgainWithTheCustomSizeGoesToTheSlotAgain) {
     switches.change = true;
     SetSlot(0, {10, 20, 800, 600});
