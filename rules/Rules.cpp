@@ -407,10 +407,17 @@ std::optional<std::string> RuleBook::ReadNow() { return Load(file_.CurrentStamp(
 
 std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& stamp,
                                           bool settled) {
+    // Told once until it changes, or the file reads whole again.
+    const auto tell = [this](std::string error) -> std::optional<std::string> {
+        if (toldError_ == error) return std::nullopt;
+        toldError_ = error;
+        return error;
+    };
     if (!stamp) {
         Took(stamp);
         rules_ = {};
         ++version_;
+        toldError_.reset();
         return std::nullopt;
     }
     try {
@@ -422,17 +429,18 @@ std::optional<std::string> RuleBook::Load(const settings::SettingsFile::Stamp& s
         Took(stamp);
         rules_ = std::move(rules);
         ++version_;
+        toldError_.reset();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const ERuleError& error) {
         // Read whole, and broken: told.
         Took(stamp);
-        return std::string(error.what());
+        return tell(error.what());
     } catch (const std::exception& error) {
         // Caught half-way while it keeps changing: tried again next call.
         if (!settled) return std::nullopt;
         Took(stamp);
-        return std::string(error.what());
+        return tell(error.what());
     }
     return std::nullopt;
 }

@@ -210,7 +210,8 @@ public:
     // at every call is read at the kMostUnsettledCalls-th call, and at each
     // call after it until it reads whole. No file means no rules. When the file cannot be read or
     // holds something broken, the rules read before stay in force and the error's text is returned,
-    // once for that stamp.
+    // once for that stamp, and not again while the file reads broken with the same text (a tool
+    // that keeps rewriting a broken file would bring a balloon at every save).
     [[nodiscard]] std::optional<std::string> Refresh();
     // Reads the file now, whatever its stamp: after pelnora itself changed
     // the rules (a rule added by a key), which its own save would hide from
@@ -243,6 +244,8 @@ private:
     int unsettledCalls_ = 0;                       // calls in a row that found it changed again
     int loads_ = 0;
     int version_ = 0;
+    // The error told last; none once the file read whole.
+    std::optional<std::string> toldError_;
 };
 
 }  // namespace pelnora::rules

@@ -599,6 +599,27 @@ TEST_F(RuleBookTest, ABrokenRuleKeepsTheOldRulesAndIsToldOncePerStamp) {
     EXPECT_EQ(book->Rules().rules[0].exe, L"b.exe");
 }
 
+// A tool that keeps saving the same broken file: told once, not at every
+// save; a different break, or the same one after the file read whole, is
+// told again.
+TEST_F(RuleBookTest, TheSameBreakSavedAgainAndAgainIsToldOnce) {
+    const std::string broken = "<Rule><Exe>c.exe</Exe><Action>Hide</Action></Rule>";
+    std::vector<std::string> errors;
+    for (int save = 0; save < 5; ++save) {
+        Edit(broken);
+        for (const std::string& error : RefreshTimes(4)) errors.push_back(error);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(HasText(errors[0], "\"Hide\""));
+
+    Edit("<Rule><Exe>c.exe</Exe></Rule>");
+    EXPECT_EQ(RefreshTimes(2).size(), 1u) << "another break";
+    Edit(kIgnoreA);
+    EXPECT_TRUE(RefreshTimes(2).empty());
+    Edit(broken);
+    EXPECT_EQ(RefreshTimes(2).size(), 1u) << "broken again after a whole read";
+}
+
 TEST_F(RuleBookTest, AFileThatIsNoXmlKeepsTheOldRules) {
     Edit(kIgnoreA);
     ASSERT_FALSE(book->Refresh());
