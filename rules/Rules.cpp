@@ -228,6 +228,11 @@ private:
         }
         if (!rule.exe && !rule.className && !rule.title)
             Fail(at.text + " has no Exe, Class or Title", number);
+        // Matched against the file name alone: a folder in it never matches.
+        if (rule.exe && rule.exe->find_first_of(L"\\/") != std::wstring::npos)
+            Fail(at.text + " gives Exe as " + QuotedText(*rule.exe) +
+                     ", with a folder: Exe is the program's file name alone, such as vlc.exe",
+                 number);
         if (std::ranges::find(seen, std::wstring(kActionKey)) == seen.end())
             Fail(at.text + " has no Action", number);
         return rule;

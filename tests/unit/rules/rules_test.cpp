@@ -203,6 +203,14 @@ TEST_F(RulesFileTest, BrokenRulesRaiseNamingTheRuleAndTheFile) {
         {"%OK<Rule><Exe>a.exe</Exe><Action>Ignore</Action><Reapply>60001</Reapply></Rule>", 2,
          "Rule 2 in the settings file \"%F\" gives Reapply as \"60001\" (known: milliseconds "
          "from 0 to 60000)"},
+        // The file name alone is matched: a folder would never match.
+        {"%OK<Rule><Exe>C:\\Program Files\\VideoLAN\\vlc.exe</Exe><Action>Ignore</Action></Rule>",
+         2,
+         "Rule 2 in the settings file \"%F\" gives Exe as \"C:\\Program "
+         "Files\\VideoLAN\\vlc.exe\", "
+         "with a folder: Exe is the program's file name alone, such as vlc.exe"},
+        {"%OK<Rule><Exe>*/vlc.exe</Exe><Action>Ignore</Action></Rule>", 2,
+         "Rule 2 in the settings file \"%F\" gives Exe as \"*/vlc.exe\", with a folder"},
         // More digits than any integer holds: refused, and read safely.
         {"<Reapply>11111111111111111111</Reapply>", 0,
          "The Reapply of the rules in the settings file \"%F\" gives Reapply as "
