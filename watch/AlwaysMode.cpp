@@ -50,7 +50,7 @@ void Watcher::AlwaysModeTick() {
     LogRecord record;
     record.window = h;
     if (rules.Active()) {
-        record.title = wintools::CleanWindowString(desktop.WholeWindowText(h));
+        record.title = wintools::WholeTitle(desktop.WholeWindowText(h));
         record.className = identity.className;
         const rules::RuleAnswer rule = AskRules(h, record, nullptr, identity.program);
         // A store app's frame takes its app's program once the app is in
@@ -66,8 +66,7 @@ void Watcher::AlwaysModeTick() {
     std::optional<std::wstring> title;
     if ((rules.Active() && rules.ReadsTitles()) ||
         wintools::ClassMayBeExcluded(identity.className)) {
-        title =
-            rules.Active() ? record.title : wintools::CleanWindowString(desktop.WholeWindowText(h));
+        title = rules.Active() ? record.title : wintools::WholeTitle(desktop.WholeWindowText(h));
     }
     const std::optional<SlotMove> moved = MoveToSlot(h);
     if (!moved) return;
@@ -88,7 +87,7 @@ bool Watcher::StillAtSlot(platform::WindowHandle h) {
     constexpr std::uint32_t kState = platform::kWsVisible | platform::kWsMaximize |
                                      platform::kWsMinimize | platform::kWsDisabled;
     if ((desktop.Style(h) & kState) != (platform::kWsVisible | platform::kWsMaximize)) return false;
-    if (placed.title && wintools::CleanWindowString(desktop.WholeWindowText(h)) != *placed.title) {
+    if (placed.title && wintools::WholeTitle(desktop.WholeWindowText(h)) != *placed.title) {
         return false;
     }
     // Moved by the user, or restored and maximized again: not at the slot.

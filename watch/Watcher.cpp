@@ -205,7 +205,7 @@ void Watcher::Describe(LogRecord& record) {
     // A window that reached the rules has a class: empty texts are unread.
     // A key's line without a window has none to read.
     if (!record.className.empty() || record.window == 0) return;
-    record.title = wintools::CleanWindowString(platform_.desktop.WholeWindowText(record.window));
+    record.title = wintools::WholeTitle(platform_.desktop.WholeWindowText(record.window));
     record.className = wintools::CleanWindowString(platform_.desktop.ClassName(record.window));
 }
 

@@ -260,6 +260,8 @@ void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title, std::
     path = std::move(found);
 }
 
+std::wstring WholeTitle(const std::wstring& text) { return text.substr(0, text.find(L'\0')); }
+
 std::wstring CleanWindowString(const std::wstring& text) {
     std::wstring result = text.substr(0, text.find(L'\0'));
     while (!result.empty() && static_cast<std::uint32_t>(result.back()) <= 32) result.pop_back();

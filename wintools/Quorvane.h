@@ -100,6 +100,10 @@ void QueryWindowIdentity(Platform& p, WindowHandle h, std::wstring& title, std::
 // The text up to its first NUL, without trailing characters of code 32 or
 // below.
 std::wstring CleanWindowString(const std::wstring& text);
+// A title as the rules match it and the log shows it: the text up to its
+// first NUL, its trailing blanks kept ("Tail " is not "Tail", and a title
+// of blanks is not empty).
+std::wstring WholeTitle(const std::wstring& text);
 
 // The image path of the window's process in drive-letter form when a present
 // drive maps its volume, else in device form; empty when it cannot be read.

@@ -717,5 +717,30 @@ TEST_F(WatcherTest, AMonitorBeyondTheTenSlotsGetsNoCustomSize) {
     EXPECT_EQ(f.desktop.Calls(), (std::vector{WindowCall::Show(h, kSwShowMaximized)}));
 }
 
+// The rules match the whole title: its trailing blanks are part of it, so a
+// title of blanks is matched by the blank a file writes as &#32;.
+TEST(WatcherRules, ATitleIsMatchedWithItsTrailingBlanks) {
+    struct Row {
+        const char* rule;
+        const wchar_t* title;
+        bool leftAlone;
+    };
+    const Row rows[] = {
+        {"<Title>Tail?</Title>", L"Tail ", true}, {"<Title>Tail</Title>", L"Tail ", false},
+        {"<Title>&#32;</Title>", L" ", true},     {"<Title>&#32;</Title>", L"Tail", false},
+        {"<Title>* </Title>", L"Editor ", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        testing::WatchingFixture w("titles");
+        w.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        w.WriteRules(std::string("<Rule>") + row.rule + "<Action>Ignore</Action></Rule>");
+        w.watcher.Start();
+        const WindowHandle h = w.f.desktop.AddWindow({.title = row.title});
+        w.f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_EQ(w.f.desktop.IsZoomed(h), !row.leftAlone);
+    }
+}
+
 }  // namespace
 }  // namespace pelnora
