@@ -1,5 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "common/MessageText.h"
+#include "settings/Errors.h"
+
 namespace pelnora::settings {
 
 void SettingsFile::Save(TXMLIniFile& ini) {
@@ -13,6 +16,12 @@ void SettingsFile::Save(TXMLIniFile& ini) {
     } else {
         ownSaves_ = OwnSaves{before, after};
     }
+}
+
+void SettingsFile::ThrowChangedWhileSaving() const {
+    throw ESettingsError("The settings file " + Quoted(path_) +
+                         " was changed by another program each time pelnora tried to save it; "
+                         "pelnora's change was not saved, so that the other one is not lost");
 }
 
 }  // namespace pelnora::settings

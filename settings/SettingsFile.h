@@ -61,17 +61,25 @@ public:
         return read(ini);
     }
     // The document on the file, changed by change(ini) and saved as
-    // pelnora's own save; a change that returns false saves nothing.
+    // pelnora's own save; a change that returns false saves nothing. When
+    // another program saved the file after it was loaded, its save would be
+    // lost: the file is loaded and changed again, at most kEditAttempts
+    // times, then ESettingsError says so and nothing is saved.
     template <typename Change>
     void Edit(Change&& change) {
-        TXMLIniFile ini(path_);
-        if constexpr (std::is_same_v<decltype(change(ini)), bool>) {
-            if (!change(ini)) return;
-        } else {
-            change(ini);
+        for (int attempt = 1;; ++attempt) {
+            const Stamp loaded = CurrentStamp();
+            TXMLIniFile ini(path_);
+            if constexpr (std::is_same_v<decltype(change(ini)), bool>) {
+                if (!change(ini)) return;
+            } else {
+                change(ini);
+            }
+            if (CurrentStamp() == loaded) return Save(ini);
+            if (attempt == kEditAttempts) ThrowChangedWhileSaving();
         }
-        Save(ini);
     }
+    static constexpr int kEditAttempts = 3;
     // Writes the document opened on this file and records the save as
     // pelnora's own. A failed save raises what UpdateFile raises and
     // records nothing.
@@ -83,6 +91,8 @@ public:
     }
 
 private:
+    [[noreturn]] void ThrowChangedWhileSaving() const;
+
     struct OwnSaves {
         Stamp from;
         Stamp to;
