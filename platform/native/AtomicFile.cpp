@@ -141,6 +141,11 @@ FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view byt
     static unsigned counter = 0;
     const auto target = ToNative(path);
     if (!target || target->empty()) return Failed("the file name is not valid");
+    // A file without write permission is refused as Windows refuses a
+    // read-only one, though rename would replace it.
+    if (struct stat existing{};
+        ::stat(target->c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0)
+        return Failed("replacing the file failed", EACCES);
     RemoveStaleTemporaryFiles(*target);
 
     std::wstring tempPath;

@@ -85,6 +85,11 @@ FileOutcome ReadWholeFile(const std::wstring& path, std::size_t maxBytes, std::s
 FileOutcome ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
     static unsigned counter = 0;
     if (path.empty()) return Failed("the file name is empty");
+    // Windows refuses to replace a read-only file (ERROR_ACCESS_DENIED) and
+    // Wine replaces it, losing the mark: asked first, both refuse alike.
+    if (const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Failed("replacing the file failed", ERROR_ACCESS_DENIED);
     RemoveStaleTemporaryFiles(path);
 
     std::wstring temp;

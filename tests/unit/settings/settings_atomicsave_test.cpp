@@ -94,6 +94,22 @@ TEST_F(AtomicSaveTest, FailedSaveLeavesTheObjectUsableWithTheMarkSet) {
 // refused like any failed save: pelnora must never write a file that it
 // would then refuse to read. A raw ">" in a text is saved as "&gt;", so
 // this file of a quarter of the size grows past it.
+// Windows refuses to replace a read-only file; a save there must not lose
+// the user's mark (Wine would replace it): refused the same way everywhere.
+TEST_F(AtomicSaveTest, AReadOnlyFileIsNotReplacedAndKeepsItsMark) {
+    namespace fs = std::filesystem;
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file_, readOnly);
+    TXMLIniFile ini(FileName());
+    ini.WriteInteger(L"Left0", 7);
+    EXPECT_THROW(ini.UpdateFile(), EFileError);
+    EXPECT_TRUE(FileBytes() == original_);
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"pelnora.xml"});
+    fs::permissions(file_, readOnly | fs::perms::owner_write);
+}
+
 TEST_F(AtomicSaveTest, SaveThatWouldExceedTheReadableSizeIsRefusedAndKeepsTheOldFile) {
     SetDocument("<root><Big>" + std::string(DomDocument::kMaxFileBytes / 4, '>') + "</Big></root>");
     const std::string before = FileBytes();
