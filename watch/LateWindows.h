@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Desktop.h"
@@ -47,10 +47,18 @@ private:
     struct Entry {
         platform::WindowHandle window;
         std::uint64_t since;
+        std::uint64_t serial;  // which of the window's waits it belongs to
     };
+    // Whether the entry is that of the window's present wait: a window
+    // removed and added again leaves an entry of its earlier wait behind.
+    bool Live(const Entry& e) const;
+    void PopFront();
+
     // In the order they began to wait; dropped ones are skipped lazily.
     std::deque<Entry> order_;
-    std::unordered_set<platform::WindowHandle> waiting_;
+    // Each waiting window and the serial of its present entry.
+    std::unordered_map<platform::WindowHandle, std::uint64_t> waiting_;
+    std::uint64_t serial_ = 0;
     std::size_t next_ = 0;  // where the next tick's turn begins in order_
 };
 

@@ -293,5 +293,27 @@ TEST_F(LateWindowsTest, ACloakedWindowIsMaximizedAtOnceWithoutTheSwitchAndNeverB
     EXPECT_FALSE(f.desktop.Calls().empty());
 }
 
+// A window whose wait ends and starts again (decided, then left waiting
+// once more when its program did not answer) waits from its new start: the
+// entry of its earlier wait neither ends the new one nor gives it a second
+// look in a turn.
+TEST(LateWindowsList, AWaitThatStartsAgainCountsFromItsNewStart) {
+    using watch::LateWindows;
+    LateWindows late;
+    const WindowHandle again = 7;
+    const WindowHandle other = 8;
+    late.Add(again, 0);
+    late.Add(other, 0);
+    late.Remove(again);
+    late.Add(again, 40);
+    EXPECT_EQ(late.Due(41), (std::vector<WindowHandle>{other, again})) << "looked at once";
+    // The first wait's time is up; the second's is not.
+    EXPECT_EQ(late.Due(LateWindows::kWaitTicks + 1), (std::vector<WindowHandle>{again}));
+    EXPECT_TRUE(late.Contains(again));
+    EXPECT_TRUE(late.Due(40 + LateWindows::kWaitTicks + 1).empty());
+    EXPECT_FALSE(late.Contains(again));
+    EXPECT_TRUE(late.Empty());
+}
+
 }  // namespace
 }  // namespace pelnora
