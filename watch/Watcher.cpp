@@ -144,7 +144,12 @@ void Watcher::Decide(WindowHandle h, LateCause cause, std::optional<std::uint64_
     // it has stayed ready that long.
     if (const int delay = rule.options.delayMs.value_or(0); delay > 0 && !afterDelayMs) {
         late.Remove(h);
-        followUps_.Get<DelayedWindows>().Add(h, platform_.desktop.TickCountMs(), delay);
+        if (const auto left =
+                followUps_.Get<DelayedWindows>().Add(h, platform_.desktop.TickCountMs(), delay)) {
+            LogRecord pushedOut;
+            pushedOut.window = *left;
+            Log(pushedOut, Outcome::TooManyWaiting);
+        }
         slotTimer_.SetEnabled(true);
         return Log(record, Outcome::Waits, delay);
     }

@@ -233,6 +233,22 @@ void BM_CreateHandler_NewWindowDuringAFlood(benchmark::State& state) {
     if (!world.f.desktop.IsZoomed(world.window)) state.SkipWithError("window not maximized");
 }
 
+// A Delay directly under Rules, and a program that opens many windows: each
+// 50 ms tick of the slot timer asks about its share of them. Arg: how many
+// wait (the list keeps 1,000). Target: a tick under 5 ms of CPU.
+void BM_SlotTimerTick_WithDelayedWindows(benchmark::State& state) {
+    World world("<Delay>10000</Delay>", 1);
+    g_sink = &world.hook;
+    for (int i = 0; i < state.range(0); ++i) {
+        CallHook(platform::kEventObjectCreate,
+                 world.f.desktop.AddWindow({.title = L"Report", .processId = 7}));
+    }
+    const std::size_t waiting = world.watcher.OwedCount(watch::FollowUpKind::Delay);
+    // The fake's clock stands still: none is ready long enough, none leaves.
+    for (auto _ : state) world.watcher.SlotTimerTick();
+    state.counters["waiting"] = static_cast<double>(waiting);
+}
+
 double P95(const std::vector<double>& v) {
     std::vector<double> s(v);
     std::sort(s.begin(), s.end());
@@ -254,6 +270,7 @@ PELNORA_BENCH(BM_CreateHandler_ChildOfHandledWindow);
 PELNORA_BENCH(BM_CreateHandler_HiddenWindow);
 PELNORA_BENCH(BM_Tick_WithWaitingWindows)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000);
 PELNORA_BENCH(BM_CreateHandler_NewWindowDuringAFlood)->Arg(0)->Arg(1000);
+PELNORA_BENCH(BM_SlotTimerTick_WithDelayedWindows)->Arg(0)->Arg(100)->Arg(1000);
 
 }  // namespace
 }  // namespace pelnora

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "unit/support/WatchingFixture.h"
 
@@ -270,6 +272,55 @@ TEST_F(DelayReapplyTest, WithNeitherFieldNothingWaitsAndNothingIsWatched) {
     EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Delay), 0u);
     EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Reapply), 0u);
     EXPECT_FALSE(watcher.WantsChanges());
+}
+
+// A Delay directly under Rules applies to every new window: at most
+// kMaxWaiting wait, the oldest leaving first; a tick asks about at most
+// kLooksPerTick of them, in turns; a window past the bound is taken without
+// a question.
+TEST(DelayedWindowsList, BoundedInCountAndInQuestionsPerTick) {
+    using watch::DelayedWindows;
+    DelayedWindows delayed;
+    const auto count = static_cast<WindowHandle>(DelayedWindows::kMaxWaiting);
+    for (WindowHandle h = 1; h <= count; ++h) EXPECT_FALSE(delayed.Add(h, 0, 5000));
+    EXPECT_EQ(delayed.Add(count + 1, 10, 5000), WindowHandle{1}) << "the oldest leaves";
+    EXPECT_FALSE(delayed.Contains(1));
+    EXPECT_EQ(delayed.Count(), DelayedWindows::kMaxWaiting);
+
+    // Every window ready: each tick asks about its turn only, and every
+    // window is asked within the turns it takes to go round.
+    std::set<WindowHandle> asked;
+    int questions = 0;
+    const auto ready = [&](WindowHandle h) {
+        ++questions;
+        asked.insert(h);
+        return true;
+    };
+    const std::size_t turns = DelayedWindows::kMaxWaiting / DelayedWindows::kLooksPerTick + 1;
+    for (std::size_t tick = 0; tick < turns; ++tick) {
+        questions = 0;
+        EXPECT_TRUE(delayed.Due(100 + 50 * tick, ready).empty()) << "not ready long enough";
+        EXPECT_LE(questions, static_cast<int>(DelayedWindows::kLooksPerTick));
+    }
+    EXPECT_EQ(asked.size(), DelayedWindows::kMaxWaiting);
+
+    // Past the delay and its bound: all taken, none asked.
+    questions = 0;
+    EXPECT_EQ(delayed.Due(5000 + DelayedWindows::kMaxOverrunMs + 10, ready).size(),
+              DelayedWindows::kMaxWaiting);
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(delayed.Empty());
+}
+
+TEST_F(DelayReapplyTest, AWindowPushedOutOfTheDelayedOnesIsLogged) {
+    Start("<Delay>5000</Delay>");
+    std::vector<WindowHandle> windows;
+    for (std::size_t i = 0; i <= watch::DelayedWindows::kMaxWaiting; ++i) {
+        windows.push_back(f.desktop.AddWindow({.title = L"Many"}));
+        f.desktop.Fire(kEventObjectCreate, windows.back());
+    }
+    EXPECT_EQ(watcher.OwedCount(watch::FollowUpKind::Delay), watch::DelayedWindows::kMaxWaiting);
+    EXPECT_TRUE(Logged(windows.front(), "left alone: too many windows waiting"));
 }
 
 }  // namespace
