@@ -123,6 +123,8 @@ void FuzzWildcard(std::string_view bytes) {
     }
     const bool match = rules::WildcardMatch(pattern, text);
     if (match != ReferenceMatch(pattern, text)) Broken("the matcher and the reference disagree");
+    if (rules::WildcardMatchByRuns(pattern, text) != match)
+        Broken("the two ways of the matcher disagree");
     if (!rules::WildcardMatch(pattern, pattern)) Broken("a pattern does not match itself");
     if (pattern.find_first_of(L"*?") == std::wstring::npos) {
         if (!rules::WildcardMatch(pattern, Folded(pattern)) ||

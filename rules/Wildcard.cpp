@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 namespace pelnora::rules {
 
@@ -125,7 +129,78 @@ char32_t FoldCase(char32_t c) {
     return c;
 }
 
-bool WildcardMatch(std::wstring_view pattern, std::wstring_view text) {
+namespace {
+
+constexpr char32_t kAnyOne = U'?';
+
+// The text as folded code points, read once.
+std::vector<char32_t> FoldedCodePoints(std::wstring_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint c = Decode(text, i);
+        out.push_back(FoldCase(c.value));
+        i = c.next;
+    }
+    return out;
+}
+
+using Segment = std::span<const char32_t>;
+
+// Whether the segment matches the text at `at` ("?" any one character).
+bool MatchesAt(Segment segment, const std::vector<char32_t>& text, std::size_t at) {
+    if (at + segment.size() > text.size()) return false;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != kAnyOne && segment[i] != text[at + i]) return false;
+    }
+    return true;
+}
+
+// Where the segment's first match at `from` or later ends; none without one.
+// Shift-And over the segment's bits: the text is read once, each character
+// costing one step per 64 characters of the segment, so a long segment
+// against a long title stays far from their product.
+std::optional<std::size_t> FindFrom(Segment segment, const std::vector<char32_t>& text,
+                                    std::size_t from) {
+    const std::size_t m = segment.size();
+    if (m == 0) return from;
+    const std::size_t words = (m + 63) / 64;
+    // The bits of the segment's positions each character may stand at.
+    std::unordered_map<char32_t, std::vector<std::uint64_t>> masks;
+    std::vector<std::uint64_t> any(words, 0);
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (segment[i] == kAnyOne) {
+            any[i / 64] |= bit;
+        } else {
+            auto& mask = masks[segment[i]];
+            if (mask.empty()) mask.assign(words, 0);
+            mask[i / 64] |= bit;
+        }
+    }
+    for (auto& [c, mask] : masks) {
+        for (std::size_t w = 0; w < words; ++w) mask[w] |= any[w];
+    }
+    const std::uint64_t last = std::uint64_t{1} << ((m - 1) % 64);
+    std::vector<std::uint64_t> state(words, 0);
+    for (std::size_t t = from; t < text.size(); ++t) {
+        const auto found = masks.find(text[t]);
+        const std::vector<std::uint64_t>& mask = found == masks.end() ? any : found->second;
+        // Shift the whole state by one position, a 1 entering at the start.
+        std::uint64_t carry = 1;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t next = state[w] >> 63;
+            state[w] = ((state[w] << 1) | carry) & mask[w];
+            carry = next;
+        }
+        if ((state[words - 1] & last) != 0) return t + 1;
+    }
+    return std::nullopt;
+}
+
+// Returns only to the last "*" met: no allocation, and fast while the
+// pattern's length times the text's is small, as for nearly every title.
+bool MatchReturningToLastStar(std::wstring_view pattern, std::wstring_view text) {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t p = 0;
     std::size_t t = 0;
@@ -156,6 +231,46 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view text) {
     }
     while (p < pattern.size() && pattern[p] == L'*') ++p;
     return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatchByRuns(std::wstring_view pattern, std::wstring_view text) {
+    const std::vector<char32_t> p = FoldedCodePoints(pattern);
+    const std::vector<char32_t> t = FoldedCodePoints(text);
+    // The pattern's runs between stars; the text must begin with the first
+    // and end with the last, and hold the others in order between: each
+    // taken at its first place, which leaves the most room to the rest.
+    std::vector<Segment> segments;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= p.size(); ++i) {
+        if (i == p.size() || p[i] == U'*') {
+            segments.emplace_back(p.data() + start, i - start);
+            start = i + 1;
+        }
+    }
+    if (segments.size() == 1) return p.size() == t.size() && MatchesAt(segments[0], t, 0);
+    const Segment first = segments.front();
+    const Segment last = segments.back();
+    if (first.size() + last.size() > t.size()) return false;
+    if (!MatchesAt(first, t, 0) || !MatchesAt(last, t, t.size() - last.size())) return false;
+    std::size_t at = first.size();
+    const std::size_t end = t.size() - last.size();
+    for (std::size_t i = 1; i + 1 < segments.size(); ++i) {
+        const std::optional<std::size_t> found = FindFrom(segments[i], t, at);
+        if (!found || *found > end) return false;
+        at = *found;
+    }
+    return true;
+}
+
+bool WildcardMatch(std::wstring_view pattern, std::wstring_view text) {
+    // Past this the product of the lengths, which the first matcher may
+    // take, costs more than reading the text once by runs.
+    constexpr std::size_t kProductForRuns = 1 << 16;
+    if (pattern.size() * text.size() <= kProductForRuns)
+        return MatchReturningToLastStar(pattern, text);
+    return WildcardMatchByRuns(pattern, text);
 }
 
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {

@@ -18,10 +18,17 @@ namespace pelnora::rules {
 char32_t FoldCase(char32_t c);
 
 // Whether the whole text matches the pattern, case folded by FoldCase.
-// Characters are code points (a UTF-16 surrogate pair is one). Time is at
-// most proportional to the pattern's length times the text's, whatever
-// the pattern: only the last "*" met is ever returned to.
+// Characters are code points (a UTF-16 surrogate pair is one). Time is in
+// proportion to the text's length times its longest run between stars over
+// 64, whatever the pattern: each run is looked for once, where the one
+// before it ended.
 bool WildcardMatch(std::wstring_view pattern, std::wstring_view text);
+
+// The same answer as WildcardMatch, by the way it takes for long texts:
+// each run between stars looked for once, where the one before it ended
+// (Shift-And over the run). Here for the tests and the fuzzer, which hold
+// both ways to one answer.
+bool WildcardMatchByRuns(std::wstring_view pattern, std::wstring_view text);
 
 // Whether the two texts are equal, case folded by FoldCase.
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "settings/XMLIniFiles.h"
 #include "rules/Rules.h"
+#include "rules/Wildcard.h"
 
 namespace pelnora {
 namespace {
@@ -49,6 +51,28 @@ void BM_ReadRules(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadRules)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The worst a window's title can cost the rules: 20 Title patterns of 1,000
+// characters against a title of 32,767 (the longest a window has), each
+// pattern one that a matcher returning to its last star would try at every
+// place. Target: under 10 ms for the 20.
+void BM_MatchLongPatternsAgainstTheLongestTitle(benchmark::State& state) {
+    const std::wstring title(32767, L'a');
+    std::vector<std::wstring> patterns;
+    for (int i = 0; i < 20; ++i) {
+        std::wstring pattern = L"*" + std::wstring(997, L'a') + L"b*";
+        if (i % 2 == 1) pattern = std::wstring(499, L'a') + L"*" + std::wstring(499, L'a') + L"b";
+        patterns.push_back(std::move(pattern));
+    }
+    for (auto _ : state) {
+        int matches = 0;
+        for (const std::wstring& pattern : patterns)
+            matches += rules::WildcardMatch(pattern, title);
+        if (matches != 0) state.SkipWithError("a pattern matched");
+    }
+}
+
+BENCHMARK(BM_MatchLongPatternsAgainstTheLongestTitle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pelnora

@@ -85,7 +85,32 @@ TEST(WildcardMatch, Table) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "pattern #" << (&row - rows));
         EXPECT_EQ(WildcardMatch(row.pattern, row.text), row.match);
+        EXPECT_EQ(WildcardMatchByRuns(row.pattern, row.text), row.match) << "by runs";
     }
+}
+
+// Runs longer than a 64-bit word, "?" inside them, and a run found only
+// after a near miss: the long-text way agrees with the short-text one.
+TEST(WildcardMatch, TheLongTextWayAgreesAcrossWordBoundaries) {
+    const std::wstring a70(70, L'a');
+    const std::wstring text = a70 + L"b" + a70 + L"c" + a70;
+    const std::wstring patterns[] = {
+        L"*" + a70 + L"c*",
+        L"*" + a70 + L"b" + a70 + L"c*",
+        L"*" + std::wstring(69, L'a') + L"?c*",
+        L"*" + a70 + L"d*",
+        a70 + L"*" + a70,
+        a70 + L"b*" + std::wstring(71, L'a'),
+        L"*A*B*C*",
+        L"*c*b*",
+    };
+    for (const std::wstring& pattern : patterns) {
+        SCOPED_TRACE(::testing::Message() << "pattern of " << pattern.size());
+        EXPECT_EQ(WildcardMatchByRuns(pattern, text), WildcardMatch(pattern, text));
+        EXPECT_EQ(WildcardMatch(pattern, text), WildcardMatchByRuns(pattern, text));
+    }
+    EXPECT_TRUE(WildcardMatchByRuns(L"*" + a70 + L"c*", text));
+    EXPECT_FALSE(WildcardMatchByRuns(L"*c*b*", text));
 }
 
 TEST(WildcardMatch, PathologicalPatternsStayFast) {
