@@ -57,9 +57,31 @@ std::wstring LiteralPattern(std::wstring_view text) {
 
 namespace {
 
-// Adds the rule to the document, unless a rule that ignores alike stands;
-// whether it was added.
-bool AddIgnoreRuleTo(TXMLIniFile& ini, const Rule& rule, AddedRule& result) {
+// Adds the rule to the document, unless the rules say otherwise (see
+// AddIgnoreRule); whether it was added.
+bool AddIgnoreRuleTo(TXMLIniFile& ini, const Rule& rule, const std::optional<WindowNames>& window,
+                     AddedRule& result) {
+    RuleSet existing;
+    try {
+        existing = ReadRules(ini);
+    } catch (const ERuleError& error) {
+        result = AddedRule{0, Addition::Broken, error.what()};
+        return false;
+    }
+    if (existing.rules.size() >= kMaxRules) {
+        result = AddedRule{static_cast<int>(existing.rules.size()), Addition::Full};
+        return false;
+    }
+    if (window) {
+        LazyExecutableName exe = LazyExecutableName::Known(window->exe);
+        const RuleAnswer first = DecideByRules(existing, window->title, window->className, exe);
+        if (first.rule > 0) {
+            result =
+                AddedRule{first.rule, first.action == RuleAction::Ignore ? Addition::StandsAlready
+                                                                         : Addition::Shadowed};
+            return false;
+        }
+    }
     // Into the first Rules element, the one the reader reads.
     XMLNode rules;
     for (XMLNode child = ini.RootNode().FirstChild(); child && !rules;
@@ -72,7 +94,7 @@ bool AddIgnoreRuleTo(TXMLIniFile& ini, const Rule& rule, AddedRule& result) {
         if (!IsElement(child, kRuleKey)) continue;
         ++number;
         if (IgnoresAlike(ini, child, rule)) {
-            result = AddedRule{number, false};
+            result = AddedRule{number, Addition::StandsAlready};
             return false;
         }
     }
@@ -84,15 +106,16 @@ bool AddIgnoreRuleTo(TXMLIniFile& ini, const Rule& rule, AddedRule& result) {
             added.AddChild(pattern.key).SetText(settings::EscapeString(*(rule.*pattern.value)));
     }
     added.AddChild(kActionKey).SetText(RuleActionName(RuleAction::Ignore));
-    result = AddedRule{number + 1, true};
+    result = AddedRule{number + 1, Addition::Added};
     return true;
 }
 
 }  // namespace
 
-AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule) {
+AddedRule AddIgnoreRule(settings::SettingsFile& file, const Rule& rule,
+                        const std::optional<WindowNames>& window) {
     AddedRule result;
-    file.Edit([&](TXMLIniFile& ini) { return AddIgnoreRuleTo(ini, rule, result); });
+    file.Edit([&](TXMLIniFile& ini) { return AddIgnoreRuleTo(ini, rule, window, result); });
     return result;
 }
 

@@ -104,10 +104,19 @@ void Watcher::LeaveAloneByKey(LogRecord& record) {
 void Watcher::AddRuleByKey(LogRecord& record) {
     const WindowHandle h = record.window;
     Describe(record);
-    if (record.exe.empty()) {
-        // A store app's frame: its app's program, so that the rule names the app.
-        record.exe = rules::ExecutableFileName(ProgramOf(h, record.className));
-    }
+    AppLookup app = AppLookup::NotAFrame;
+    // A store app's frame: its app's program, so that the rule names the app.
+    const std::wstring program = ProgramOf(h, record.className, &app);
+    if (record.exe.empty()) record.exe = rules::ExecutableFileName(program);
+    // A frame without its app would get a rule for ApplicationFrameHost.exe,
+    // that is for every store app.
+    const auto refuse = [&](Outcome outcome, const std::wstring& notice, int number = 0) {
+        Log(record, outcome, number);
+        LeaveAloneByKey(record);
+        notices_.ShowNotice(notice);
+    };
+    if (app == AppLookup::Missing)
+        return refuse(Outcome::RuleNotAddedNoApp, NoticeText(Notice::RuleNotAddedNoApp));
     // The program where it can be read: all its windows, whatever their
     // class. Else the class, the one name left that stays the same.
     rules::Rule rule;
@@ -119,22 +128,34 @@ void Watcher::AddRuleByKey(LogRecord& record) {
     }
     rules::AddedRule added;
     try {
-        added = rules::AddIgnoreRule(settingsFile_, rule);
+        added = rules::AddIgnoreRule(
+            settingsFile_, rule, rules::WindowNames{record.title, record.className, record.exe});
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
-        Log(record, Outcome::RuleNotAdded);
-        LeaveAloneByKey(record);
-        notices_.ShowNotice(NoticeText(Notice::RuleNotAdded, {Utf8ToWide(error.what())}));
-        return;
+        return refuse(Outcome::RuleNotAdded,
+                      NoticeText(Notice::RuleNotAdded, {Utf8ToWide(error.what())}));
     }
-    Log(record, added.added ? Outcome::RuleAdded : Outcome::RuleStandsAlready, added.number);
-    LeaveAloneByKey(record);
     const std::wstring number = std::to_wstring(added.number);
-    if (!added.added) {
-        notices_.ShowNotice(NoticeText(Notice::RuleStandsAlready, {RuleSubject(rule), number}));
-        return;
+    switch (added.addition) {
+        case rules::Addition::Broken:
+            return refuse(Outcome::RuleNotAddedBroken,
+                          NoticeText(Notice::RuleNotAddedBroken, {Utf8ToWide(added.why)}));
+        case rules::Addition::Full:
+            return refuse(Outcome::RuleNotAddedFull, NoticeText(Notice::RuleNotAddedFull));
+        case rules::Addition::Shadowed:
+            return refuse(Outcome::RuleShadowed,
+                          NoticeText(Notice::RuleShadowed, {RuleSubject(rule), number}),
+                          added.number);
+        case rules::Addition::StandsAlready:
+            return refuse(Outcome::RuleStandsAlready,
+                          NoticeText(Notice::RuleStandsAlready, {RuleSubject(rule), number}),
+                          added.number);
+        case rules::Addition::Added:
+            break;
     }
+    Log(record, Outcome::RuleAdded, added.number);
+    LeaveAloneByKey(record);
     notices_.ShowNotice(NoticeText(Notice::RuleAdded, {RuleSubject(rule), number}));
     // pelnora's own save, which the tick would not read: read at once. A
     // rule broken elsewhere in the file is told after, so that it stays in

@@ -15,12 +15,16 @@
 namespace pelnora::watch {
 
 enum class Notice {
-    KeysTaken,          // {1}: the keys and their actions
-    MayBeRefused,       // {1}: the program
-    RuleAdded,          // {1}: what the rule names; {2}: its number
-    RuleStandsAlready,  // {1}: what the rule names; {2}: its number
-    RuleNotAdded,       // {1}: why
-    Count               // not a notice: the number of them
+    KeysTaken,           // {1}: the keys and their actions
+    MayBeRefused,        // {1}: the program
+    RuleAdded,           // {1}: what the rule names; {2}: its number
+    RuleStandsAlready,   // {1}: what the rule names; {2}: its number
+    RuleNotAdded,        // {1}: why
+    RuleShadowed,        // {1}: what the rule names; {2}: the earlier rule's number
+    RuleNotAddedBroken,  // {1}: what is broken
+    RuleNotAddedFull,
+    RuleNotAddedNoApp,
+    Count  // not a notice: the number of them
 };
 
 struct NoticeRow {
@@ -29,7 +33,7 @@ struct NoticeRow {
 };
 
 // clang-format off
-inline constexpr std::array<NoticeRow, 5> kNotices{{
+inline constexpr std::array<NoticeRow, 9> kNotices{{
     {Notice::KeysTaken,
      L"{1}はほかのプログラムが使用しているため、登録できませんでした。"
      L"別のキーにするには、pelnora.xml の Hotkeys を書き換えてください。"},
@@ -43,6 +47,17 @@ inline constexpr std::array<NoticeRow, 5> kNotices{{
     {Notice::RuleStandsAlready,
      L"{1}のウィンドウを最大化しない規則は、pelnora.xml にすでにあります（規則 {2}）。"},
     {Notice::RuleNotAdded, L"規則を追加できませんでした。{1}"},
+    {Notice::RuleShadowed,
+     L"{1}のウィンドウには pelnora.xml の規則 {2} が先に当てはまるため、規則は追加しませんでした。"
+     L"最大化しないようにするには、規則 {2} を書き換えてください。"},
+    {Notice::RuleNotAddedBroken,
+     L"pelnora.xml の規則に誤りがあり、追加しても読まれないため、規則は追加しませんでした。"
+     L"誤りを直してから、もう一度押してください。{1}"},
+    {Notice::RuleNotAddedFull,
+     L"pelnora.xml には pelnora が読める上限の 10,000 個の規則があるため、規則は追加しませんでした。"},
+    {Notice::RuleNotAddedNoApp,
+     L"ストア アプリのウィンドウがまだ表示されていないため、規則は追加しませんでした。"
+     L"アプリが表示されてから、もう一度押してください。"},
 }};
 // clang-format on
 static_assert(OneRowPerValueInOrder<&NoticeRow::notice>(kNotices),

@@ -51,6 +51,10 @@ enum class Outcome {
     RuleAdded,
     RuleStandsAlready,
     RuleNotAdded,
+    RuleShadowed,
+    RuleNotAddedBroken,
+    RuleNotAddedFull,
+    RuleNotAddedNoApp,
     KeyTaken,
     Count  // not an outcome: the number of them
 };
@@ -125,6 +129,10 @@ inline constexpr OutcomeRow kOutcomes[] = {
     {Outcome::RuleAdded, "added as rule", true, true},
     {Outcome::RuleStandsAlready, "not added: the same rule stands as rule", true, true},
     {Outcome::RuleNotAdded, "not added: the settings file cannot be read or saved", false, true},
+    {Outcome::RuleShadowed, "not added: an earlier rule decides the window, rule", true, true},
+    {Outcome::RuleNotAddedBroken, "not added: the rules in the settings file are broken", false, true},
+    {Outcome::RuleNotAddedFull, "not added: the settings file holds the most rules pelnora reads", false, true},
+    {Outcome::RuleNotAddedNoApp, "not added: the store app's window is not in its frame yet", false, true},
     // Registering the key: no window.
     {Outcome::KeyTaken, "held by another program", false, false},
 };

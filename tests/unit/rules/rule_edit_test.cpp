@@ -76,17 +76,12 @@ TEST_F(RuleEditTest, AppendsToTheRulesAndKeepsEveryOtherNode) {
          "-->" +
              added + "</Rules><Other a=\"1\">text</Other></root>",
          4},
-        {"into the first of two Rules",
-         "<root><Rules><Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule></Rules><Rules/>"
-         "</root>",
-         "<root><Rules><Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule>" + added +
-             "</Rules><Rules/></root>",
-         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetDocument(row.before);
-        EXPECT_EQ(AddIgnoreRule(*file, IgnoreExe(L"vlc.exe")), (AddedRule{row.number, true}));
+        EXPECT_EQ(AddIgnoreRule(*file, IgnoreExe(L"vlc.exe")),
+                  (AddedRule{row.number, Addition::Added}));
         EXPECT_EQ(FileBytes(), Saved(row.after));
     }
 }
@@ -98,27 +93,28 @@ TEST_F(RuleEditTest, ARuleThatStandsAlreadyIsNotAddedTwice) {
         AddedRule answer;
     };
     const Row rows[] = {
-        {"the same", "<Rule><Exe>vlc.exe</Exe><Action>Ignore</Action></Rule>", {1, false}},
+        {"the same",
+         "<Rule><Exe>vlc.exe</Exe><Action>Ignore</Action></Rule>",
+         {1, Addition::StandsAlready}},
         {"another case, blanks around the action",
          "<Rule><Action> ignore </Action><Exe>VLC.EXE</Exe></Rule>",
-         {1, false}},
+         {1, Addition::StandsAlready}},
         {"with an option",
          "<Rule><Exe>vlc.exe</Exe><Action>Ignore</Action><Monitor>2</Monitor></Rule>",
-         {1, false}},
+         {1, Addition::StandsAlready}},
         {"after others",
          "<Rule><Exe>a.exe</Exe><Action>Ignore</Action></Rule><!-- x --><Rule><Exe>vlc.exe</Exe>"
          "<Action>Ignore</Action></Rule>",
-         {2, false}},
+         {2, Addition::StandsAlready}},
         {"maximized instead",
          "<Rule><Exe>vlc.exe</Exe><Action>Maximize</Action></Rule>",
-         {2, true}},
+         {2, Addition::Added}},
         {"narrower, by its title",
          "<Rule><Exe>vlc.exe</Exe><Title>x</Title><Action>Ignore</Action></Rule>",
-         {2, true}},
-        {"by class", "<Rule><Class>vlc.exe</Class><Action>Ignore</Action></Rule>", {2, true}},
-        {"with a value that cannot be read",
-         "<Rule><Exe>vlc.exe<b/></Exe><Action>Ignore</Action></Rule>",
-         {2, true}},
+         {2, Addition::Added}},
+        {"by class",
+         "<Rule><Class>vlc.exe</Class><Action>Ignore</Action></Rule>",
+         {2, Addition::Added}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -126,8 +122,75 @@ TEST_F(RuleEditTest, ARuleThatStandsAlreadyIsNotAddedTwice) {
         const std::string before = FileBytes();
         EXPECT_EQ(AddIgnoreRule(*file, IgnoreExe(L"vlc.exe")), row.answer);
         // A rule that stands already: not even a save in pelnora's layout.
-        EXPECT_EQ(FileBytes() == before, !row.answer.added);
+        EXPECT_EQ(FileBytes() == before, row.answer.addition != Addition::Added);
     }
+}
+
+// A rule written where it would not be in force is a claim that is not
+// true: nothing is written to a file whose rules are broken (the rule would
+// not be read), nor past the most rules pelnora reads (the whole file would
+// be refused), nor after a rule that decides the window first.
+TEST_F(RuleEditTest, NothingIsWrittenWhereTheRuleWouldNotBeInForce) {
+    const std::string vlcRule = "<Rule><Exe>vlc.exe</Exe><Action>Maximize</Action></Rule>";
+    struct Row {
+        const char* name;
+        std::string root;
+        std::optional<WindowNames> window;
+        AddedRule answer;
+        const char* why;  // a part of the reader's message
+    };
+    const WindowNames vlc{L"song.mp3 - VLC", L"Qt5QWindowIcon", L"vlc.exe"};
+    const Row rows[] = {
+        {"a value that cannot be read",
+         "<root><Rules><Rule><Exe>vlc.exe<b/></Exe><Action>Ignore</Action></Rule></Rules></root>",
+         std::nullopt,
+         {0, Addition::Broken},
+         "Rule 1"},
+        {"two Rules elements",
+         "<root><Rules/><Rules/></root>",
+         std::nullopt,
+         {0, Addition::Broken},
+         "second Rules element"},
+        {"a broken key",
+         "<root><Hotkeys><Stop>Ctrl+Alt+F12</Stop></Hotkeys></root>",
+         std::nullopt,
+         {0, Addition::Broken},
+         "F12"},
+        {"an earlier rule maximizes the window",
+         "<root><Rules>" + vlcRule + "</Rules></root>",
+         vlc,
+         {1, Addition::Shadowed},
+         ""},
+        {"an earlier rule leaves it alone already",
+         "<root><Rules><Rule><Title>*VLC</Title><Action>Ignore</Action></Rule></Rules></root>",
+         vlc,
+         {1, Addition::StandsAlready},
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetDocument(row.root);
+        const std::string before = FileBytes();
+        const AddedRule answer = AddIgnoreRule(*file, IgnoreExe(L"vlc.exe"), row.window);
+        EXPECT_EQ(answer.number, row.answer.number);
+        EXPECT_EQ(answer.addition, row.answer.addition);
+        EXPECT_NE(answer.why.find(row.why), std::string::npos) << answer.why;
+        EXPECT_EQ(FileBytes(), before);
+    }
+    // An earlier rule for another window does not stand in the way.
+    SetDocument("<root><Rules>" + vlcRule + "</Rules></root>");
+    EXPECT_EQ(AddIgnoreRule(*file, IgnoreClass(L"Notepad"),
+                            WindowNames{L"a.txt - Notepad", L"Notepad", L"notepad.exe"}),
+              (AddedRule{2, Addition::Added}));
+
+    // The most rules pelnora reads: one more would make the file unreadable.
+    std::string full = "<root><Rules>";
+    for (std::size_t i = 0; i < kMaxRules; ++i)
+        full += "<Rule><Exe>p" + std::to_string(i) + ".exe</Exe><Action>Ignore</Action></Rule>";
+    SetDocument(full + "</Rules></root>");
+    const std::string before = FileBytes();
+    EXPECT_EQ(AddIgnoreRule(*file, IgnoreExe(L"vlc.exe")).addition, Addition::Full);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(RuleEditTest, WhatItWritesTheRulesReadBackAsTheSameRule) {
@@ -135,12 +198,12 @@ TEST_F(RuleEditTest, WhatItWritesTheRulesReadBackAsTheSameRule) {
                              IgnoreClass(L"Notepad"), IgnoreExe(L"\u30E1\u30E2\u5E33.exe")}) {
         SetDocument(
             "<root><Rules><Rule><Exe>x.exe</Exe><Action>Ignore</Action></Rule></Rules></root>");
-        EXPECT_EQ(AddIgnoreRule(*file, rule), (AddedRule{2, true}));
+        EXPECT_EQ(AddIgnoreRule(*file, rule), (AddedRule{2, Addition::Added}));
         const RuleSet read = LoadRulesFile(FileName());
         ASSERT_EQ(read.rules.size(), 2u);
         EXPECT_EQ(read.rules[1], rule);
         // Asked again: it stands.
-        EXPECT_EQ(AddIgnoreRule(*file, rule), (AddedRule{2, false}));
+        EXPECT_EQ(AddIgnoreRule(*file, rule), (AddedRule{2, Addition::StandsAlready}));
     }
 }
 

@@ -3,6 +3,7 @@
 // window of each kind, with its line in the decision log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -615,6 +616,66 @@ TEST_F(HotkeyActionsTest, AddRuleOnAStoreAppsFrameNamesTheApp) {
                          .processId = 31});
     f.desktop.Fire(kEventObjectCreate, other);
     EXPECT_TRUE(f.desktop.IsZoomed(other));
+}
+
+// AddRule says what is true: nothing is written where the rule would not
+// be in force, and the balloon says why; the window is left alone all the
+// same, as the user asked.
+TEST_F(HotkeyActionsTest, AddRuleWritesNothingWhereTheRuleWouldNotBeInForce) {
+    constexpr std::uint32_t kHostPid = 30;
+    f.system.AddProcess(kHostPid,
+                        L"\\Device\\HarddiskVolume1\\Windows\\System32\\ApplicationFrameHost.exe");
+    struct Row {
+        const char* name;
+        std::string rules;
+        FakeWindow window;
+        std::wstring told;   // how the balloon begins
+        std::string logged;  // after "key AddRule (Ctrl+Alt+R): "
+    };
+    const Row rows[] = {
+        {"a store app's frame without its app",
+         "",
+         {.title = L"Player", .className = L"ApplicationFrameWindow", .processId = kHostPid},
+         L"ストア アプリのウィンドウがまだ表示されていないため",
+         "not added: the store app's window is not in its frame yet"},
+        // Broken after the start (a broken file holds no keys): the rules
+        // read before stay in force, the keys with them.
+        {"a broken rule elsewhere in the file",
+         "broken later",
+         {},
+         L"pelnora.xml の規則に誤りがあり",
+         "not added: the rules in the settings file are broken"},
+        {"an earlier rule maximizes the program",
+         Rule("<Exe>player.exe</Exe><Action>Maximize</Action>"),
+         {},
+         L"player.exe のウィンドウには pelnora.xml の規則 1 が先に当てはまるため",
+         "not added: an earlier rule decides the window, rule 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool brokenLater = row.rules == "broken later";
+        WriteFile(brokenLater ? "" : row.rules);
+        Start();
+        if (brokenLater) {
+            WriteFile(Rule("<Exe>other.exe</Exe><Action>Hide</Action>"));
+            form().TimerTimer();
+            form().TimerTimer();
+        }
+        parts.TrayIcon.notices.clear();
+        const std::string before = settings::testing::ReadBytes(File());
+        const WindowHandle h = AddWindow(row.window);
+        f.desktop.SetForeground(h);
+        Press(KeyAction::AddRule);
+        EXPECT_EQ(settings::testing::ReadBytes(File()), before);
+        ASSERT_EQ(parts.TrayIcon.notices.size(), 1u);
+        EXPECT_TRUE(parts.TrayIcon.notices[0].starts_with(row.told))
+            << WideToUtf8Lossy(parts.TrayIcon.notices[0]);
+        const std::vector<std::string> lines = KeyLines();
+        EXPECT_NE(std::ranges::find(lines, "key AddRule (Ctrl+Alt+R): " + row.logged), lines.end())
+            << ::testing::PrintToString(lines);
+        f.desktop.Fire(kEventObjectCreate, h);
+        EXPECT_FALSE(f.desktop.IsZoomed(h)) << "left alone as asked";
+    }
 }
 
 TEST_F(HotkeyActionsTest, AddRuleWritesNothingForTheDesktopOrPelnorasOwnWindows) {
