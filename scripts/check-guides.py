@@ -23,6 +23,11 @@ their user parts (README.md up to "## Set-up", README.ja.md up to
 - File names. Every code span that names a file (`pelnora.xml`,
   `pelnora.log.1`, `taskschd.msc`) is also a code span of the Japanese
   guide.
+- The order of the checks. The list of `left alone:` reasons in the order
+  pelnora checks a new window (the list right after the line that holds
+  "left alone:" and the word "order") is, in both guides, the create
+  step's rows of the table of checks (watch/WindowChecks.cpp), named by the
+  log's outcomes (watch/Outcomes.h).
 
   scripts/check-guides.py [ROOT]
 """
@@ -178,10 +183,58 @@ def section_problems(english, japanese):
     return problems
 
 
+def create_step_reasons():
+    """The create step's `left alone:` reasons, in the order of the table."""
+    with open(os.path.join(ROOT, "watch", "Outcomes.h"), encoding="utf-8") as f:
+        rows = re.findall(r'\{Outcome::(\w+), "left alone: ([^"]*)", (true|false)', f.read())
+    outcomes = {name: text + (" N" if number == "true" else "") for name, text, number in rows}
+    with open(os.path.join(ROOT, "watch", "WindowChecks.cpp"), encoding="utf-8") as f:
+        table = f.read().split("kChecks[] = {", 1)[1].split("};", 1)[0]
+    reasons = []
+    for name, walks in re.findall(r"\{Outcome::(\w+), ([^,]+),", table):
+        if re.search(r"\bk(Create|Both)\b", walks) and outcomes[name] not in reasons:
+            reasons.append(outcomes[name])
+    return reasons
+
+
+def guide_reasons(guide):
+    """The guide's list of reasons (its items' first code spans, in order),
+    right after the lines that say `left alone:` and the order; none
+    without such lines."""
+    with open(os.path.join(ROOT, guide.name), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    start = next((at for at in range(len(lines) - 1)
+                  if "left alone:" in lines[at]
+                  and any(word in lines[at] + lines[at + 1] for word in ("order", "順"))), None)
+    if start is None:
+        return None
+    reasons = []
+    for line in lines[start + 1:]:
+        item = re.match(r"^\s*- `([^`]+)`", line)
+        if item:
+            reasons.append(item.group(1))
+        elif reasons and not (line.startswith("    ") and line.strip()):
+            break  # the list ends; an item's own next lines are indented deeper
+    return reasons
+
+
+def order_problems(english, japanese):
+    table = create_step_reasons()
+    problems = []
+    for guide in (english, japanese):
+        listed = guide_reasons(guide)
+        if listed is None:
+            problems.append(f"{guide.name} has no list of the checks' order")
+        elif listed != table:
+            problems.append(f"{guide.name}: the checks' order {listed} is not the table's {table}")
+    return problems
+
+
 def main():
     english, japanese = Guide(ENGLISH), Guide(JAPANESE)
     problems = english.problems + japanese.problems
     problems += section_problems(english, japanese)
+    problems += order_problems(english, japanese)
     ja_names = set(japanese.names()) | set(japanese.spans)
     for name, number in sorted(english.names().items(), key=lambda item: item[1]):
         if name not in ja_names:

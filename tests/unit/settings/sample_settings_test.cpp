@@ -190,7 +190,7 @@ rules::Rule RuleOf(std::optional<std::wstring> exe, std::optional<std::wstring> 
 // What each example sets once it alone is uncommented, in the sample's order.
 std::vector<rules::RuleSet> ExpectedExamples() {
     using rules::RuleAction;
-    std::vector<rules::RuleSet> sets(8);
+    std::vector<rules::RuleSet> sets(9);
     sets[0].defaults.monitor = rules::MonitorChoice{rules::MonitorChoice::Kind::Cursor};
     sets[1].lateWindows = true;
     sets[2].notices = false;
@@ -202,19 +202,22 @@ std::vector<rules::RuleSet> ExpectedExamples() {
     sets[5].rules[0].className = L"CabinetWClass";
     sets[6].rules = {RuleOf(L"firefox.exe", L"Picture-in-Picture", RuleAction::Ignore),
                      RuleOf({}, L"* - Mozilla Firefox", RuleAction::Maximize)};
+    sets[7].rules = {RuleOf(L"slack.exe", {}, RuleAction::Maximize)};
+    sets[7].rules[0].options.delayMs = 500;
+    sets[7].rules[0].options.reapplyMs = 3000;
     constexpr std::uint32_t kCtrlAlt = platform::kModControl | platform::kModAlt;
-    sets[7].hotkeys[rules::KeyAction::Stop] = platform::Hotkey{kCtrlAlt, 'S'};
-    sets[7].hotkeys[rules::KeyAction::Maximize] = platform::Hotkey{kCtrlAlt, 'M'};
-    sets[7].hotkeys[rules::KeyAction::LeaveAlone] = platform::Hotkey{kCtrlAlt, 'L'};
-    sets[7].hotkeys[rules::KeyAction::AddRule] = platform::Hotkey{kCtrlAlt, 'R'};
+    sets[8].hotkeys[rules::KeyAction::Stop] = platform::Hotkey{kCtrlAlt, 'S'};
+    sets[8].hotkeys[rules::KeyAction::Maximize] = platform::Hotkey{kCtrlAlt, 'M'};
+    sets[8].hotkeys[rules::KeyAction::LeaveAlone] = platform::Hotkey{kCtrlAlt, 'L'};
+    sets[8].hotkeys[rules::KeyAction::AddRule] = platform::Hotkey{kCtrlAlt, 'R'};
     return sets;
 }
 
 TEST_F(SampleSettingsTest, EachExampleIsAValidRuleSetOnceUncommented) {
     const std::string sample(kSampleSettingsFile);
     const std::vector<Example> examples = Examples(sample);
-    // The examples of the README's rules sections, of Monitor, LateWindows and
-    // Notices, and the keys.
+    // The examples of the README's rules sections, of Monitor, LateWindows,
+    // Notices, Delay and Reapply, and the keys.
     const std::vector<rules::RuleSet> expected = ExpectedExamples();
     ASSERT_EQ(examples.size(), expected.size());
     for (std::size_t i = 0; i < examples.size(); ++i) {
