@@ -88,6 +88,8 @@ void TMaxConfigForm::FormCreate() {
             } catch (const settings::ESettingsError&) {
                 tableError = std::current_exception();
             }
+            // The document was read: what the element holds is known now.
+            monitorsRead_ = true;
             try {
                 slots::ReadSlotMonitors(ini, table_);
             } catch (const settings::ESettingsError&) {
@@ -138,7 +140,10 @@ void TMaxConfigForm::FormShow() {
 void TMaxConfigForm::FormCloseQuery(bool& canClose) {
     settingsFile_.Edit([&](settings::TXMLIniFile& ini) {
         slots::WriteWindowTable(ini, table_);
-        slots::WriteSlotMonitors(ini, table_);
+        // Never read (the file could not be read at start, and was mended
+        // since): the element stays as it is, unless the editor has stored
+        // a slot with its monitor meanwhile.
+        if (monitorsRead_ || table_.HasIdentities()) slots::WriteSlotMonitors(ini, table_);
     });
     canClose = true;
 }

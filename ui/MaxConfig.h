@@ -76,6 +76,8 @@ private:
     void Recompute();
     int WindowMonitorIndex();
 
+    // Whether the monitors of the slots were read from the file at creation.
+    bool monitorsRead_ = false;
     platform::Platform& platform_;
     platform::EditorWindow& window_;
     settings::SettingsFile& settingsFile_;

@@ -397,6 +397,33 @@ TEST_F(MaxConfigTest, AFileThatIsNotXmlLoadsNothingAndCannotBeSavedButTheEditorC
     EXPECT_FALSE(e.form->Initial(0));
 }
 
+// A file that could not be read at start and is mended while pelnora runs:
+// the next save writes the table pelnora holds (nothing was read of it), but
+// keeps the monitors of the slots, which it never read, as the file holds
+// them.
+TEST_F(MaxConfigTest, MonitorsNeverReadAreKeptByTheNextSave) {
+    WriteSettings("this is not XML <");
+    e.f.desktop.AddMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+    e.Create(SettingsFile());
+    ASSERT_EQ(e.errors.messages.size(), 1u);
+    const std::string monitors =
+        "<WindowMonitors><Slot1><Interface>\\\\?\\DISPLAY#X</Interface><Left>0</Left><Top>0</Top>"
+        "<Width>1920</Width><Height>1080</Height></Slot1></WindowMonitors>";
+    WriteSettings("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>" + monitors + "</root>\n");
+    e.Open([&] { e.Click(&Form::TBCancelClick); });
+    EXPECT_EQ(e.errors.messages.size(), 1u) << "saved";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(SettingsFile().c_str()));
+    EXPECT_STREQ(doc.document_element()
+                     .child("WindowMonitors")
+                     .child("Slot1")
+                     .child("Interface")
+                     .text()
+                     .get(),
+                 "\\\\?\\DISPLAY#X");
+    EXPECT_EQ(SavedKeys(), KeysInSaveOrder()) << "the table written as pelnora holds it";
+}
+
 // A rectangle in the file that lies off its monitor's work area counts as
 // not set: the editor opens on the work area, where the user can reach it,
 // and windows get no custom size. Until then the table keeps it as it was.
