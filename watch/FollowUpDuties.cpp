@@ -160,18 +160,21 @@ void Watcher::MaximizeAgain(const ReappliedWindow& entry) {
     const WindowHandle h = entry.window;
     LogRecord record;
     record.window = h;
-    if (entry.rule.options.monitor) TakeToMonitor(h, *entry.rule.options.monitor, record);
+    if (entry.rule.options.monitor)
+        TakeToMonitor(h, *entry.rule.options.monitor, record, TakesSlot(entry.rule));
     platform_.desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     Log(record, Outcome::MaximizedAgain);
-    if (switches_.change && entry.rule.action == rules::RuleAction::Maximize) WaitForSlot(h);
+    if (switches_.change && TakesSlot(entry.rule)) WaitForSlot(h);
 }
 
-void Watcher::TakeToMonitor(WindowHandle h, const rules::MonitorChoice& choice, LogRecord& record) {
+void Watcher::TakeToMonitor(WindowHandle h, const rules::MonitorChoice& choice, LogRecord& record,
+                            bool toSlot) {
     const auto moved = MoveOntoChosenMonitor(platform_, h, choice);
     if (!moved) return;
     Log(record, moved->outcome, moved->number);
     if (moved->outcome == Outcome::MovedToMonitor)
-        followUps_.Get<MovedWindows>().Add(h, moved->target, platform_.desktop.TickCountMs());
+        followUps_.Get<MovedWindows>().Add(h, moved->target, platform_.desktop.TickCountMs(),
+                                           toSlot);
 }
 
 void Watcher::MovedLookDue() {
@@ -196,11 +199,20 @@ void Watcher::MovedLookDue() {
         const platform::MonitorInfo* own = platform_.screen.MonitorFromWindow(h);
         const bool zoomed = desktop.IsZoomed(h);
         if (zoomed && own != nullptr && own->id == entry.target) continue;
-        // Maximized on another monitor: restored first, so that the move
-        // takes its normal rectangle there.
-        if (zoomed) desktop.ShowWindowAsync(h, platform::kSwRestore);
+        // Maximized on another monitor: restored first, and looked at once
+        // more. Its rectangle now is the maximized one, which the move
+        // would make its normal rectangle (restored later, as large as a
+        // work area); restored, it has its own again.
+        if (zoomed) {
+            desktop.ShowWindowAsync(h, platform::kSwRestore);
+            moved.Add(h, entry.target, desktop.TickCountMs(), entry.toSlot);
+            continue;
+        }
         if (!PostMoveOnto(platform_, h, workArea)) continue;
         desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
+        // The custom size, as after the first maximize: the slot is that of
+        // the monitor it shows itself maximized on.
+        if (entry.toSlot && switches_.change) WaitForSlot(h);
         LogRecord record;
         record.window = h;
         Log(record, Outcome::MovedToMonitorAgain, number);

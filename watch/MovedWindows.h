@@ -20,6 +20,9 @@ struct MovedWindow {
     // forgotten after the second.
     std::uint64_t lookAtMs = 0;
     std::uint64_t untilMs = 0;
+    // Whether its rule gives it the custom size: moved again, it waits for
+    // its slot as after the first maximize.
+    bool toSlot = false;
 };
 
 class MovedWindows final : public FollowUpList {
@@ -31,9 +34,10 @@ public:
     static constexpr std::uint64_t kGiveUpAfterMs = 10'000;
 
     // Replaces what was kept of the same window.
-    void Add(platform::WindowHandle h, platform::MonitorId target, std::uint64_t nowMs) {
+    void Add(platform::WindowHandle h, platform::MonitorId target, std::uint64_t nowMs,
+             bool toSlot) {
         Remove(h);
-        entries_.push_back({h, target, nowMs + kLookAfterMs, nowMs + kGiveUpAfterMs});
+        entries_.push_back({h, target, nowMs + kLookAfterMs, nowMs + kGiveUpAfterMs, toSlot});
     }
     void Remove(platform::WindowHandle h) override {
         std::erase_if(entries_, [h](const MovedWindow& e) { return e.window == h; });

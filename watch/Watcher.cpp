@@ -265,7 +265,7 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& reco
         desktop.ShowWindowAsync(owner, platform::kSwShowMaximized);
     }
     // Posted before the maximize, so that the window maximizes there.
-    if (rule.options.monitor) TakeToMonitor(h, *rule.options.monitor, record);
+    if (rule.options.monitor) TakeToMonitor(h, *rule.options.monitor, record, TakesSlot(rule));
     desktop.ShowWindowAsync(h, platform::kSwShowMaximized);
     if (const int period = rule.options.reapplyMs.value_or(0); period > 0) {
         const std::uint64_t now = desktop.TickCountMs();
@@ -280,7 +280,7 @@ bool Watcher::Act(WindowHandle h, const rules::RuleAnswer& rule, LogRecord& reco
     Log(record, OutcomeOf(rule), rule.rule);
     if (record.mayBeRefused) TellMayBeRefused(h, rights.program);
 
-    if (!switches_.change || rule.action == rules::RuleAction::MaximizeOnly) return true;
+    if (!switches_.change || !TakesSlot(rule)) return true;
     // The slot is that of the monitor of the maximized placement, so the
     // move waits until the window shows itself maximized.
     if (desktop.IsZoomed(h) && MayPostTo(h)) {

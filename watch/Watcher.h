@@ -168,8 +168,14 @@ private:
     bool StillAtSlot(platform::WindowHandle h);
     // Posts the move of h onto the monitor the choice names, logs it, and
     // has the window looked at once afterwards.
+    // toSlot: the rule gives the window the custom size.
     void TakeToMonitor(platform::WindowHandle h, const rules::MonitorChoice& choice,
-                       LogRecord& record);
+                       LogRecord& record, bool toSlot);
+    // Whether the answer gives a maximized window its slot (with the custom
+    // size switched on).
+    static bool TakesSlot(const rules::RuleAnswer& rule) {
+        return rule.action == rules::RuleAction::Maximize;
+    }
     // Shows an error's text, or a notice, in a balloon: a box would hold up
     // the ticks until the user clicks.
     void Tell(const std::optional<std::string>& error);

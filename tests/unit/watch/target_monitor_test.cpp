@@ -403,6 +403,45 @@ TEST(TargetMonitor, AMoveThatADpiChangeUndidIsMadeOnceMore) {
     }
 }
 
+// With the custom size on, the look after a move ends the window at the
+// slot of the monitor it was taken to, as the first maximize would; and the
+// window it restores first keeps its own normal rectangle, so that once
+// restored it lies on that monitor's work area, not as large as it.
+TEST(TargetMonitor, TheLookAfterAMoveEndsAtTheSlotAndKeepsTheNormalRectangle) {
+    using DpiChange = FakeWindow::DpiChange;
+    constexpr platform::Bounds kSlot2{2000, 50, 900, 700};
+    for (const DpiChange program :
+         {DpiChange::ResizesAfterMaximize, DpiChange::MaximizedOnTheOldMonitor}) {
+        SCOPED_TRACE(static_cast<int>(program));
+        Desk d(2);
+        auto& f = d.f;
+        f.desktop.SetMonitorDpi(f.desktop.EnumMonitors()[1].id, 144);
+        d.SetSlots({platform::Bounds{10, 20, 800, 600}, kSlot2});
+        d.Start("<Monitor>2</Monitor>", true);
+        const WindowHandle h =
+            f.desktop.AddWindow({.title = L"Untitled", .rect = kOnMonitor1, .dpiChange = program});
+        f.desktop.Fire(kEventObjectCreate, h);
+        for (int tick = 0; tick < 6; ++tick) {
+            for (int slotTick = 0; slotTick < 10; ++slotTick) {
+                f.desktop.AdvanceMs(50);
+                d.watcher.SlotTimerTick();
+            }
+            d.watcher.Tick();
+        }
+        EXPECT_TRUE(f.desktop.IsZoomed(h));
+        Rect rect;
+        ASSERT_TRUE(f.desktop.WindowRect(h, rect));
+        EXPECT_EQ(rect, (Rect{kSlot2.left, kSlot2.top, kSlot2.left + kSlot2.width,
+                              kSlot2.top + kSlot2.height}));
+        // Restored by the user: its normal rectangle, on monitor 2's work area.
+        f.desktop.ShowWindow(h, platform::kSwRestore);
+        ASSERT_TRUE(f.desktop.WindowRect(h, rect));
+        EXPECT_GE(rect.left, kBounds2.left);
+        EXPECT_LE(rect.right, kBounds2.right);
+        EXPECT_LT(rect.Width(), kBounds2.right - kBounds2.left) << "as large as the work area";
+    }
+}
+
 // One look, and only once the program has handled the move: a program
 // that answers late is not moved twice, and one that undoes the second
 // move too is left so.
